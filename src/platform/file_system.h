@@ -1,0 +1,36 @@
+// The file system, with narrow paths converted at the operating system's boundary
+// (Windows: the wide API; natively: UTF-8 paths).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "sbrep/system.h"
+
+namespace platform {
+
+using System::AnsiString;
+
+// The separator the platform's paths use: '\\' on Windows, '/' natively.
+extern const char kPathDelimiter;
+
+// True when `path` names an existing file; a folder, an empty path and a path
+// that cannot be examined are no file.
+bool FileExists(const AnsiString& path);
+
+// The size in bytes of the file at `path`, or nothing when it cannot be examined.
+std::optional<std::uint64_t> FileSize(const AnsiString& path);
+
+// Writes `bytes` to a temporary file in the target's folder, flushes it to disk
+// and renames it over `path`. An existing file is replaced without a question;
+// a read-only file of that name is refused. On any failure throws
+// Sysutils::EFileError ("what was tried: what the system said"), removes the
+// temporary file and leaves an existing file unchanged.
+void WriteFileAtomically(const AnsiString& path, std::string_view bytes);
+
+// Test seam: when set, the N-th (1-based) write made by WriteFileAtomically from
+// now on fails as a full disk would. 0 turns it off.
+void FailNthWriteForTesting(int n);
+
+}  // namespace platform

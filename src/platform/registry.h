@@ -1,0 +1,71 @@
+// TRegistry: the host platform's registry class, on the local-machine hive.
+//
+// Windows: advapi32 on HKEY_LOCAL_MACHINE. Natively: a store of our own in one
+// SQLite file with the registry's semantics (key and value names compared without
+// regard to letter case, the empty value name as the key's default value, typed
+// values, every write atomic and durable, several processes at once).
+#pragma once
+
+#include <memory>
+
+#include "sbrep/classes.h"
+#include "sbrep/system.h"
+
+namespace platform {
+
+using System::AnsiString;
+
+enum class RegDataType { kNone, kString, kExpandString, kInteger, kBinary, kOther };
+
+class TRegistry {
+ public:
+  TRegistry();
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  // Opens `key` (a path below the hive, levels separated by backslashes) for
+  // reading and writing; with `can_create`, missing keys along the path are
+  // created. Closes a key opened before. False when the key cannot be opened or
+  // created (no rights, an invalid path, a store that cannot be opened); never
+  // throws.
+  bool OpenKey(const AnsiString& key, bool can_create);
+  void CloseKey();
+  bool HasCurrentKey() const;
+
+  // The kind of value `name` of the open key; kNone when there is no such value.
+  RegDataType GetDataType(const AnsiString& name) const;
+  bool ValueExists(const AnsiString& name) const;
+
+  // A string value (plain or expandable, not expanded, ending at its first NUL).
+  // Missing value: the empty text. Throws Sysutils::ERegistryError for a value of
+  // another kind or a failed read.
+  AnsiString ReadString(const AnsiString& name) const;
+  // A 32-bit integer value. Throws Sysutils::ERegistryError for a missing value,
+  // a value of another kind or a failed read.
+  int ReadInteger(const AnsiString& name) const;
+
+  // Write a plain string / a 32-bit integer, replacing a value of any kind.
+  // Throw Sysutils::ERegistryError when the write fails.
+  void WriteString(const AnsiString& name, const AnsiString& value);
+  void WriteInteger(const AnsiString& name, int value);
+
+  // True when a value was deleted; false when there was none or it failed.
+  bool DeleteValue(const AnsiString& name);
+  // Replaces the contents of `names` with the open key's value names, in the
+  // order the store lists them.
+  void GetValueNames(Classes::TStrings& names) const;
+
+  struct Impl;  // defined by the backend
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Natively: the store file that TRegistry opens. Chosen in this order: the path
+// set here (the tool's --registry), the environment variable SBREP_REGISTRY, a
+// file under $XDG_CONFIG_HOME (else ~/.config). On Windows it has no effect.
+void SetRegistryStorePath(const AnsiString& path);
+AnsiString RegistryStorePath();
+
+}  // namespace platform

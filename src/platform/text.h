@@ -1,0 +1,30 @@
+// Conversions between the three kinds of text the module handles.
+//
+// Narrow (System::AnsiString): the ANSI code page on Windows, GB18030 natively.
+// Wide (std::u16string): UTF-16, every value of the XML document model.
+// UTF-8 (std::string): the output document.
+// A character that the target cannot hold, or a malformed input sequence, becomes
+// U+FFFD in wide and UTF-8 text and '?' in narrow text; conversions never throw.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sbrep/system.h"
+
+namespace platform {
+
+using System::AnsiString;
+
+std::u16string WideFromAnsi(std::string_view narrow);
+AnsiString AnsiFromWide(std::u16string_view wide);
+
+std::string Utf8FromWide(std::u16string_view wide);
+std::u16string WideFromUtf8(std::string_view utf8);
+
+// Narrow <-> UTF-8, e.g. a fixed text of the module (held as UTF-8 in the source)
+// to the narrow text a caller receives, or a narrow message to a UTF-8 terminal.
+AnsiString AnsiFromUtf8(std::string_view utf8);
+std::string Utf8FromAnsi(std::string_view narrow);
+
+}  // namespace platform

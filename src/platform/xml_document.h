@@ -1,0 +1,73 @@
+// The XML document model the filing-data readers walk.
+//
+// Both backends (MSXML 6 on Windows, expat natively) show the same tree:
+//   - element, text and CDATA-section nodes only: comments and processing
+//     instructions are not nodes;
+//   - whitespace-only text is never a node, also where it is an element's only
+//     content, so that positions in a child list are those of the child elements
+//     in an indented file;
+//   - node names carry their namespace prefix ("gssm:x");
+//   - character and entity references are resolved; values are not trimmed.
+// A document with a DOCTYPE is refused at load, before anything in it is expanded
+// or fetched. Sources declared UTF-8, UTF-16 (with a byte-order mark), GBK, GB2312
+// or GB18030 load.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "sbrep/system.h"
+
+namespace platform {
+
+using System::AnsiString;
+
+// A node of a loaded document: a cheap handle that keeps its document alive.
+// A default-constructed or not-found node is null; every query on a null node
+// answers as for a node without children and with empty text.
+class XmlNode {
+ public:
+  struct Impl;  // defined by the backend
+  XmlNode() = default;
+  explicit XmlNode(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+
+  explicit operator bool() const { return impl_ != nullptr; }
+
+  // The node's name with its prefix; "#text" and "#cdata-section" for text.
+  std::u16string NodeName() const;
+  bool IsElement() const;
+
+  int ChildCount() const;
+  bool HasChildNodes() const { return ChildCount() > 0; }
+  // The child node at `index` (from 0), or a null node when out of range.
+  XmlNode Child(int index) const;
+  // The first child element named exactly `name`, or a null node.
+  XmlNode FindChild(std::u16string_view name) const;
+
+  // True for a text or CDATA node and for an element whose children are all text
+  // or CDATA (or that has none); false for an element holding elements.
+  bool HoldsTextOnly() const;
+  // A text node's value; an element's text children joined in document order
+  // (the empty text for an empty element). Elements below it are not looked at.
+  std::u16string Text() const;
+
+ private:
+  std::shared_ptr<const Impl> impl_;
+};
+
+class XmlDocument {
+ public:
+  // Loads and parses the file at `path`. Throws Sysutils::EXmlError carrying the
+  // parser's reason (with line and column where it has them) for a file that
+  // cannot be read, is not well-formed, or has a DOCTYPE.
+  static std::unique_ptr<XmlDocument> Load(const AnsiString& path);
+
+  virtual ~XmlDocument() = default;
+  virtual XmlNode DocumentElement() const = 0;
+  // Inactive, the document lets go of what the parser held; nodes already taken
+  // stay valid.
+  virtual void SetActive(bool active) = 0;
+};
+
+}  // namespace platform

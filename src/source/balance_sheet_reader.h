@@ -1,0 +1,17 @@
+// ReadBalanceSheet: the balance sheet ("SB_ZCFZB") of a filing-data document into
+// BalanceSheetTable and the statement's ReportDate.
+#pragma once
+
+#include "platform/xml_document.h"
+#include "source/read_status.h"
+#include "source/statement_tables.h"
+
+namespace source {
+
+// Reads below the document element of `document` (already checked to be
+// "DZSBB") and ends by making the document inactive. On failure the reason names
+// the element and the condition.
+ReadStatus ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
+                            StatementHeader& header);
+
+}  // namespace source

@@ -1,0 +1,33 @@
+// The working tables and headers that the readers fill and the writers read.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace source {
+
+// Slot 0 of every column is never filled and never written.
+inline constexpr int kIncomeRowCount = 16;      // positions 1..16: income statement
+inline constexpr int kSupplementRowCount = 6;   // positions 17..22: supplement
+inline constexpr int kIncomeTableRows = kIncomeRowCount + kSupplementRowCount;
+inline constexpr int kBalanceSheetRowCount = 64;  // rows 1..64
+
+struct StatementHeader {
+  std::u16string EntityName;  // the preparing entity, from the tax card
+  std::u16string ReportDate;  // from the statement's header element
+};
+
+// Four parallel columns of wide texts, slots 0..kRows; every slot starts empty.
+template <int kRows>
+struct StatementTable {
+  static constexpr int kSlots = kRows + 1;
+  std::array<std::u16string, kSlots> LineNumber;
+  std::array<std::u16string, kSlots> ItemName;
+  std::array<std::u16string, kSlots> YearStartAmount;
+  std::array<std::u16string, kSlots> PeriodEndAmount;
+};
+
+using IncomeStatementTable = StatementTable<kIncomeTableRows>;  // 23 slots
+using BalanceSheetTable = StatementTable<kBalanceSheetRowCount>;  // 65 slots
+
+}  // namespace source
