@@ -1,1 +1,32 @@
-// placeholder
+// The declaration and the root element around the records. The pieces are the
+// data interface's own: apostrophes, the blank before "?>" and the blank in the
+// end tag are what readers of these files have always received.
+#include "writer/envelope.h"
+
+#include "platform/text.h"
+
+namespace writer {
+namespace {
+
+constexpr const char* kXmlSchemaInstanceUri = "http://www.w3.org/2001/XMLSchema-instance";
+
+}  // namespace
+
+void AppendEnvelopeStart(std::string& document_text, const System::AnsiString& namespace_base) {
+  const std::string base = platform::Utf8FromAnsi(namespace_base.view());
+  const std::string gssm_uri = base + "/2004/datainterface/gssm";
+  const std::string user_uri = base + "/2004/datainterface/user";
+
+  document_text += "<?xml version='1.0' encoding='UTF-8' ?>";
+  document_text += "<月度财务报表 ";
+  document_text += "xmlns:gssm='" + gssm_uri + "' ";
+  document_text += "xmlns:user='" + user_uri + "' ";
+  document_text += "xmlns='" + gssm_uri + "' ";
+  document_text += std::string("xmlns:xsi='") + kXmlSchemaInstanceUri + "' ";
+  document_text += "xsi:schemaLocation='" + gssm_uri + " gssm.xsd' ";
+  document_text += "gssm:locID='t902'>";
+}
+
+void AppendEnvelopeEnd(std::string& document_text) { document_text += "</月度财务报表 >"; }
+
+}  // namespace writer
