@@ -10,10 +10,36 @@ namespace {
 
 constexpr const char* kXmlSchemaInstanceUri = "http://www.w3.org/2001/XMLSchema-instance";
 
+// The base comes from a setting and goes into apostrophe-quoted attributes: a
+// stray quote or ampersand must not break the document.
+std::string EscapeAttribute(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 void AppendEnvelopeStart(std::string& document_text, const System::AnsiString& namespace_base) {
-  const std::string base = platform::Utf8FromAnsi(namespace_base.view());
+  const std::string base = EscapeAttribute(platform::Utf8FromAnsi(namespace_base.view()));
   const std::string gssm_uri = base + "/2004/datainterface/gssm";
   const std::string user_uri = base + "/2004/datainterface/user";
 
