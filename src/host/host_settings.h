@@ -1,0 +1,66 @@
+// Where the host context and the writer find the suite's settings: below the
+// product key of the running product, or given directly (the tool's options).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "sbrep/system.h"
+
+namespace host {
+
+using System::AnsiString;
+
+class HostSettings {
+ public:
+  virtual ~HostSettings() = default;
+  // The string value `name` of `sub_key`; nothing when it is absent or unreadable.
+  virtual std::optional<AnsiString> ReadString(const AnsiString& sub_key,
+                                               const AnsiString& name) = 0;
+  // The integer value `name` of `sub_key`; nothing when absent or not an integer.
+  virtual std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) = 0;
+};
+
+// The registry (natively the settings store) below the product key that the
+// host publishes, else the suite's default product key. Keys are only read,
+// never created.
+HostSettings& RegistryHostSettings();
+
+// Fixed values laid over another source, which is asked only for the values
+// that are not given here, so that a run with every value given never opens it.
+class OverriddenHostSettings : public HostSettings {
+ public:
+  explicit OverriddenHostSettings(HostSettings& fallback) : fallback_(fallback) {}
+  void SetString(const AnsiString& sub_key, const AnsiString& name, AnsiString value);
+  void SetInteger(const AnsiString& sub_key, const AnsiString& name, int value);
+
+  std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override;
+  std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) override;
+
+ private:
+  using Key = std::pair<std::string, std::string>;
+  HostSettings& fallback_;
+  std::map<Key, AnsiString> strings_;
+  std::map<Key, int> integers_;
+};
+
+// The names of the settings the module reads, as narrow text.
+struct SettingNames {
+  AnsiString tax_card_key;        // "税卡"
+  AnsiString holder_name;         // "纳税人名称"
+  AnsiString holder_code;         // "纳税人识别号"
+  AnsiString system_key;          // "系统参数"
+  AnsiString year;                // "所属年度"
+  AnsiString month;               // "所属月份"
+  AnsiString data_interface_key;  // "数据接口"
+  AnsiString namespace_base;      // "命名空间"
+};
+const SettingNames& Settings();
+
+// The scheme and host part of the data-interface namespace URIs: the setting
+// "命名空间" of "数据接口", else "http://schemas.accounting.org.cn". A trailing
+// slash is dropped so that the URIs do not get two.
+AnsiString ReadNamespaceBase(HostSettings& settings);
+
+}  // namespace host
