@@ -1,1 +1,78 @@
-// placeholder
+// The balance sheet of a filing ("SB_ZCFZB"): elements are found by name, items
+// and cells by position, and every value is taken over as the source holds it.
+// Item i of the detail list is row i + 1, whatever its line number says.
+#include "source/balance_sheet_reader.h"
+
+#include <string_view>
+#include <utility>
+
+#include "source/node_text.h"
+
+namespace source {
+namespace {
+
+constexpr std::u16string_view kStatement = u"SB_ZCFZB";
+constexpr std::u16string_view kStructure = u"SB_ZCFZB_JG";
+constexpr std::u16string_view kHeader = u"SB_ZCFZB_BTXX";
+constexpr std::u16string_view kDetails = u"SB_ZCFZB_MXXX";
+
+constexpr std::string_view kBalanceSheetWords = "资产负债表";
+
+}  // namespace
+
+ReadStatus ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
+                            StatementHeader& header) {
+  const platform::XmlNode statement = document.DocumentElement().FindChild(kStatement);
+  if (!statement) return ReadStatus::Failed(internal::MissingElementReason(kStatement));
+
+  platform::XmlNode parts[3];
+  const std::u16string_view part_names[3] = {kStructure, kHeader, kDetails};
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = statement.FindChild(part_names[i]);
+    if (!parts[i]) {
+      return ReadStatus::Failed(internal::MissingChildElementReason(kStatement, part_names[i]));
+    }
+  }
+  const platform::XmlNode& structure = parts[0];
+  const platform::XmlNode& header_element = parts[1];
+  const platform::XmlNode& details = parts[2];
+
+  // The structure information only has to be there; nothing in it is read.
+  if (!structure.HasChildNodes()) {
+    return ReadStatus::Failed(internal::NoChildNodesReason(kStructure));
+  }
+  if (!header_element.HasChildNodes()) {
+    return ReadStatus::Failed(internal::NoChildNodesReason(kHeader));
+  }
+  // The report date is the header's second child; the first is not read.
+  if (internal::ReadChildText(header_element, 1, header.ReportDate) ==
+      internal::ValueRead::kHoldsElements) {
+    return ReadStatus::Failed(internal::HeaderHoldsElementsReason(kBalanceSheetWords, kHeader));
+  }
+
+  // Items beyond the table would be lost without a word: refuse the filing
+  // before any row is written.
+  const int item_count = details.ChildCount();
+  if (item_count > kBalanceSheetRowCount) {
+    return ReadStatus::Failed(internal::TooManyRowsReason(
+        "资产负债表“SB_ZCFZB_MXXX”", item_count, kBalanceSheetWords, kBalanceSheetRowCount));
+  }
+
+  internal::RowCells cells;
+  for (int i = 0; i < item_count; ++i) {
+    if (const int bad_cell = internal::ReadRowCells(details.Child(i), cells); bad_cell != 0) {
+      return ReadStatus::Failed(
+          internal::CellHoldsElementsReason(kBalanceSheetWords, kDetails, i + 1, bad_cell));
+    }
+    const int row = i + 1;
+    table.LineNumber[row] = std::move(cells[0]);
+    table.ItemName[row] = std::move(cells[1]);
+    table.YearStartAmount[row] = std::move(cells[2]);
+    table.PeriodEndAmount[row] = std::move(cells[3]);
+  }
+
+  document.SetActive(false);
+  return ReadStatus::Ok();
+}
+
+}  // namespace source

@@ -1,1 +1,99 @@
-// placeholder
+// The income statement of a filing ("SB_SYB"): elements are found by name, rows
+// and cells by position, and every value is taken over as the source holds it.
+// The supplement rows continue the positions of the income statement rows, so the
+// writer decides a record's kind by position alone.
+#include "source/income_statement_reader.h"
+
+#include <string_view>
+#include <utility>
+
+#include "source/node_text.h"
+
+namespace source {
+namespace {
+
+using internal::RowCells;
+
+constexpr std::u16string_view kStatement = u"SB_SYB";
+constexpr std::u16string_view kStructure = u"SB_SYB_JG";
+constexpr std::u16string_view kHeader = u"SB_SYB_BTXX";
+constexpr std::u16string_view kDetails = u"SB_SYB_MXXX";
+constexpr std::u16string_view kSupplement = u"SB_SYB_BCZL";
+
+constexpr std::string_view kIncomeStatementWords = "利润表";
+constexpr std::string_view kSupplementWords = "利润表补充资料";
+
+// Reads every child of `list` into the positions from `next_position` on.
+// The caller has made sure they fit.
+ReadStatus ReadRows(const platform::XmlNode& list, std::u16string_view list_name,
+                    std::string_view statement_words, IncomeStatementTable& table,
+                    int& next_position) {
+  RowCells cells;
+  for (int i = 0; i < list.ChildCount(); ++i) {
+    if (const int bad_cell = internal::ReadRowCells(list.Child(i), cells); bad_cell != 0) {
+      return ReadStatus::Failed(
+          internal::CellHoldsElementsReason(statement_words, list_name, i + 1, bad_cell));
+    }
+    const int p = next_position++;
+    table.LineNumber[p] = std::move(cells[0]);
+    table.ItemName[p] = std::move(cells[1]);
+    table.YearStartAmount[p] = std::move(cells[2]);
+    table.PeriodEndAmount[p] = std::move(cells[3]);
+  }
+  return ReadStatus::Ok();
+}
+
+}  // namespace
+
+ReadStatus ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& table,
+                               StatementHeader& header) {
+  const platform::XmlNode statement = root.FindChild(kStatement);
+  if (!statement) return ReadStatus::Failed(internal::MissingElementReason(kStatement));
+
+  platform::XmlNode parts[4];
+  const std::u16string_view part_names[4] = {kStructure, kHeader, kDetails, kSupplement};
+  for (int i = 0; i < 4; ++i) {
+    parts[i] = statement.FindChild(part_names[i]);
+    if (!parts[i]) {
+      return ReadStatus::Failed(internal::MissingChildElementReason(kStatement, part_names[i]));
+    }
+  }
+  const platform::XmlNode& structure = parts[0];
+  const platform::XmlNode& header_element = parts[1];
+  const platform::XmlNode& details = parts[2];
+  const platform::XmlNode& supplement = parts[3];
+
+  // The structure information only has to be there; nothing in it is read.
+  if (!structure.HasChildNodes()) {
+    return ReadStatus::Failed(internal::NoChildNodesReason(kStructure));
+  }
+  if (!header_element.HasChildNodes()) {
+    return ReadStatus::Failed(internal::NoChildNodesReason(kHeader));
+  }
+  // The report date is the header's second child; the first is not read.
+  if (internal::ReadChildText(header_element, 1, header.ReportDate) ==
+      internal::ValueRead::kHoldsElements) {
+    return ReadStatus::Failed(internal::HeaderHoldsElementsReason(kIncomeStatementWords, kHeader));
+  }
+  if (!supplement.HasChildNodes()) {
+    return ReadStatus::Failed(internal::NoChildNodesReason(kSupplement));
+  }
+
+  // Rows beyond the table would be lost without a word: refuse the filing
+  // before any slot is written.
+  const int row_count = details.ChildCount() + supplement.ChildCount();
+  if (row_count > kIncomeTableRows) {
+    return ReadStatus::Failed(
+        internal::TooManyRowsReason("利润表“SB_SYB_MXXX”和补充资料“SB_SYB_BCZL”", row_count,
+                                    "利润表及补充资料", kIncomeTableRows));
+  }
+
+  int next_position = 1;
+  if (ReadStatus status = ReadRows(details, kDetails, kIncomeStatementWords, table, next_position);
+      !status.ok()) {
+    return status;
+  }
+  return ReadRows(supplement, kSupplement, kSupplementWords, table, next_position);
+}
+
+}  // namespace source

@@ -1,0 +1,62 @@
+#include "source/node_text.h"
+
+#include "platform/text.h"
+
+namespace source::internal {
+namespace {
+
+std::string Quoted(std::u16string_view name) { return "“" + platform::Utf8FromWide(name) + "”"; }
+
+}  // namespace
+
+ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16string& value) {
+  const platform::XmlNode child = parent.Child(index);
+  if (!child) {
+    value.clear();
+    return ValueRead::kTaken;
+  }
+  if (!child.HoldsTextOnly()) return ValueRead::kHoldsElements;
+  value = child.Text();
+  return ValueRead::kTaken;
+}
+
+int ReadRowCells(const platform::XmlNode& row, RowCells& cells) {
+  for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+    if (ReadChildText(row, i, cells[i]) == ValueRead::kHoldsElements) return i + 1;
+  }
+  return 0;
+}
+
+System::AnsiString MissingElementReason(std::u16string_view name) {
+  return platform::AnsiFromUtf8("缺少元素" + Quoted(name));
+}
+
+System::AnsiString MissingChildElementReason(std::u16string_view parent, std::u16string_view name) {
+  return platform::AnsiFromUtf8(Quoted(parent) + "中缺少元素" + Quoted(name));
+}
+
+System::AnsiString NoChildNodesReason(std::u16string_view name) {
+  return platform::AnsiFromUtf8("元素" + Quoted(name) + "没有子节点");
+}
+
+System::AnsiString HeaderHoldsElementsReason(std::string_view statement,
+                                             std::u16string_view header_element) {
+  return platform::AnsiFromUtf8(std::string(statement) + "表头" + Quoted(header_element) +
+                                "的第2个子节点含有元素，不是文本");
+}
+
+System::AnsiString CellHoldsElementsReason(std::string_view statement, std::u16string_view list,
+                                           int row_number, int cell_number) {
+  return platform::AnsiFromUtf8(std::string(statement) + Quoted(list) + "第" +
+                                std::to_string(row_number) + "行的第" +
+                                std::to_string(cell_number) + "个单元格含有元素，不是文本");
+}
+
+System::AnsiString TooManyRowsReason(std::string_view rows_described, int row_count,
+                                     std::string_view statement, int limit) {
+  return platform::AnsiFromUtf8(std::string(rows_described) + "共有" + std::to_string(row_count) +
+                                "行，" + std::string(statement) + "最多只能有" +
+                                std::to_string(limit) + "行");
+}
+
+}  // namespace source::internal

@@ -1,0 +1,41 @@
+// What both filing-data readers share: taking a value from a child node by
+// position, and the words of their failure reasons.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/xml_document.h"
+#include "sbrep/system.h"
+
+namespace source::internal {
+
+enum class ValueRead { kTaken, kHoldsElements };
+
+// `value` becomes the text of the child node of `parent` at `index`, or the empty
+// text where `parent` has no child there (a short row, a header with one child).
+// A child that holds elements has no value of its own: kHoldsElements, `value`
+// left as it was.
+ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16string& value);
+
+// The four cells of a row, taken by position: line number, item name,
+// year-start amount, period-end amount. Children beyond the fourth are ignored.
+using RowCells = std::array<std::u16string, 4>;
+// Returns 0 when every cell was taken, else the number (from 1) of the first
+// cell that holds elements.
+int ReadRowCells(const platform::XmlNode& row, RowCells& cells);
+
+// Failure reasons, narrow text. Element names are given as the source spells them.
+System::AnsiString MissingElementReason(std::u16string_view name);
+System::AnsiString MissingChildElementReason(std::u16string_view parent, std::u16string_view name);
+System::AnsiString NoChildNodesReason(std::u16string_view name);
+// `statement` is the statement's name in words (UTF-8).
+System::AnsiString HeaderHoldsElementsReason(std::string_view statement,
+                                             std::u16string_view header_element);
+System::AnsiString CellHoldsElementsReason(std::string_view statement, std::u16string_view list,
+                                           int row_number, int cell_number);
+System::AnsiString TooManyRowsReason(std::string_view rows_described, int row_count,
+                                     std::string_view statement, int limit);
+
+}  // namespace source::internal
