@@ -1,1 +1,97 @@
-// placeholder
+#include "host/host_settings.h"
+
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "regutil/product_key.h"
+#include "sbrep/sysutils.h"
+
+namespace host {
+namespace {
+
+class RegistrySettings : public HostSettings {
+ public:
+  std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override {
+    platform::TRegistry registry;
+    if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
+    try {
+      const platform::RegDataType kind = registry.GetDataType(name);
+      if (kind != platform::RegDataType::kString && kind != platform::RegDataType::kExpandString) {
+        return std::nullopt;
+      }
+      return registry.ReadString(name);
+    } catch (const Sysutils::Exception&) {
+      return std::nullopt;
+    }
+  }
+
+  std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) override {
+    platform::TRegistry registry;
+    if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
+    try {
+      if (registry.GetDataType(name) != platform::RegDataType::kInteger) return std::nullopt;
+      return registry.ReadInteger(name);
+    } catch (const Sysutils::Exception&) {
+      return std::nullopt;
+    }
+  }
+
+ private:
+  static bool OpenBelowProductKey(platform::TRegistry& registry, const AnsiString& sub_key) {
+    return registry.OpenKey(regutil::ProductKeyPath(AnsiString()) + sub_key, false);
+  }
+};
+
+std::string KeyText(const AnsiString& text) { return text.str(); }
+
+}  // namespace
+
+HostSettings& RegistryHostSettings() {
+  static RegistrySettings settings;
+  return settings;
+}
+
+void OverriddenHostSettings::SetString(const AnsiString& sub_key, const AnsiString& name,
+                                       AnsiString value) {
+  strings_[{KeyText(sub_key), KeyText(name)}] = std::move(value);
+}
+
+void OverriddenHostSettings::SetInteger(const AnsiString& sub_key, const AnsiString& name,
+                                        int value) {
+  integers_[{KeyText(sub_key), KeyText(name)}] = value;
+}
+
+std::optional<AnsiString> OverriddenHostSettings::ReadString(const AnsiString& sub_key,
+                                                             const AnsiString& name) {
+  const auto given = strings_.find({KeyText(sub_key), KeyText(name)});
+  if (given != strings_.end()) return given->second;
+  return fallback_.ReadString(sub_key, name);
+}
+
+std::optional<int> OverriddenHostSettings::ReadInteger(const AnsiString& sub_key,
+                                                       const AnsiString& name) {
+  const auto given = integers_.find({KeyText(sub_key), KeyText(name)});
+  if (given != integers_.end()) return given->second;
+  return fallback_.ReadInteger(sub_key, name);
+}
+
+const SettingNames& Settings() {
+  static const SettingNames names{
+      platform::AnsiFromUtf8("税卡"),         platform::AnsiFromUtf8("纳税人名称"),
+      platform::AnsiFromUtf8("纳税人识别号"), platform::AnsiFromUtf8("系统参数"),
+      platform::AnsiFromUtf8("所属年度"),     platform::AnsiFromUtf8("所属月份"),
+      platform::AnsiFromUtf8("数据接口"),     platform::AnsiFromUtf8("命名空间"),
+  };
+  return names;
+}
+
+AnsiString ReadNamespaceBase(HostSettings& settings) {
+  const SettingNames& names = Settings();
+  std::optional<AnsiString> base =
+      settings.ReadString(names.data_interface_key, names.namespace_base);
+  if (!base || base->IsEmpty()) return "http://schemas.accounting.org.cn";
+  std::string text = base->str();
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  return text;
+}
+
+}  // namespace host

@@ -1,1 +1,61 @@
-// placeholder
+#include "writer/output_file.h"
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "sbrep/classes.h"
+
+namespace writer {
+namespace {
+
+// The code comes from the tax card settings and becomes part of a file name:
+// it must not lead the file out of the chosen folder or fail to name a file.
+// Checked on wide text, since a trail byte of a double-byte character may equal
+// a backslash or a bar.
+bool IsUsableInFileName(const AnsiString& code) {
+  const std::u16string wide = platform::WideFromAnsi(code.view());
+  if (wide.find(u"..") != std::u16string::npos) return false;
+  for (char16_t c : wide) {
+    if (c < 0x20 || c == 0x7F) return false;
+    if (std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChooseOutputFolder(platform::UserInterface& ui, AnsiString& output_path) {
+  output_path = AnsiString();
+  AnsiString folder;
+  if (!ui.ChooseFolder(platform::AnsiFromUtf8("选择目录要生成XML文件的目录"), folder)) return false;
+  output_path = folder;
+  return true;
+}
+
+bool ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_code, int year,
+                       int month, AnsiString& reason) {
+  if (!IsUsableInFileName(card_holder_code)) {
+    reason = platform::AnsiFromUtf8("纳税人识别号“") + card_holder_code +
+             platform::AnsiFromUtf8("”含有不能用于文件名的字符");
+    return false;
+  }
+  std::string path = output_path.str();
+  path += platform::kPathDelimiter;
+  path += "YDCWBB_";
+  path += card_holder_code.str();
+  path += '_';
+  path += std::to_string(year);
+  path += std::to_string(month);
+  path += ".XML";
+  output_path = path;
+  return true;
+}
+
+void SaveDocumentText(const std::string& document_text, const AnsiString& output_path) {
+  Classes::TStringList lines;
+  lines.SetText(document_text);
+  lines.SaveToFile(output_path);
+}
+
+}  // namespace writer

@@ -1,0 +1,65 @@
+// The terminal on Windows: arguments from the wide command line, output through
+// the console's wide API (or as narrow bytes when redirected to a file or pipe).
+#include <shellapi.h>
+#include <windows.h>
+
+#include <string>
+
+#include "cli/console.h"
+#include "platform/text.h"
+
+namespace cli {
+namespace {
+
+void Write(DWORD which, const AnsiString& text) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::u16string wide = platform::WideFromAnsi(text.view()) + u"\r\n";
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  const std::string bytes = text.str() + "\r\n";
+  DWORD written = 0;
+  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+}  // namespace
+
+std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
+  std::vector<AnsiString> args;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return args;
+  for (int i = 1; i < count; ++i) {
+    const auto* text = reinterpret_cast<const char16_t*>(wide[i]);
+    args.push_back(platform::AnsiFromWide(text));
+  }
+  LocalFree(wide);
+  return args;
+}
+
+void PrintOut(const AnsiString& text) { Write(STD_OUTPUT_HANDLE, text); }
+void PrintErr(const AnsiString& text) { Write(STD_ERROR_HANDLE, text); }
+
+bool StdinIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+std::optional<AnsiString> ReadLine() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::u16string line;
+  wchar_t c = 0;
+  DWORD read = 0;
+  while (ReadConsoleW(input, &c, 1, &read, nullptr) && read == 1) {
+    if (c == L'\n') return platform::AnsiFromWide(line);
+    if (c != L'\r') line.push_back(static_cast<char16_t>(c));
+  }
+  if (line.empty()) return std::nullopt;
+  return platform::AnsiFromWide(line);
+}
+
+}  // namespace cli

@@ -1,0 +1,17 @@
+// `sbrep export`: the statement export run from a terminal.
+#pragma once
+
+#include <vector>
+
+#include "sbrep/system.h"
+
+namespace cli {
+
+// `args` are the words after "export". Returns the exit code: 0 written, 1 the
+// export failed or was cancelled, 2 a usage error.
+int RunExportCommand(const std::vector<System::AnsiString>& args);
+
+// The usage text of the whole tool.
+System::AnsiString UsageText();
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+// Stand-ins for the host suite's base package: the system arguments, which give
+// the tax period, and the tax card, which gives the enterprise's name and code.
+// Both read the suite's settings (host/host_settings.h).
+#pragma once
+
+#include "host/host_settings.h"
+#include "sbrep/system.h"
+
+namespace Tolvane {
+
+using System::AnsiString;
+
+using CTaxCardMode = unsigned char;
+using CTaxCardType = int;
+
+class TSystemArgument {
+ public:
+  // `owner` is unused (no owner); `system_name` is the suite's name, "Quillmark".
+  TSystemArgument(void* owner, const AnsiString& system_name, host::HostSettings& settings);
+
+  // The tax period: "所属年度" and "所属月份" of "系统参数", else the local
+  // clock's year and month.
+  int GetSysYear() const;
+  int GetSysMonth() const;
+
+  CTaxCardMode CardMode;
+  AnsiString SystemName;
+
+ private:
+  host::HostSettings& settings_;
+};
+
+class TTaxCard {
+ public:
+  TTaxCard(void* owner, CTaxCardMode mode, CTaxCardType type, host::HostSettings& settings);
+
+  // Fills CardHolderName and CardHolderCode from "税卡". Throws
+  // Sysutils::Exception when the card has no "纳税人识别号".
+  int GetTaxInfo();
+
+  AnsiString CardHolderName;
+  AnsiString CardHolderCode;
+  CTaxCardMode CardMode;
+  CTaxCardType CardType;
+
+ private:
+  host::HostSettings& settings_;
+};
+
+}  // namespace Tolvane
