@@ -1,7 +1,8 @@
 // The terminal on Windows: arguments from the wide command line, output through
 // the console's wide API (or as narrow bytes when redirected to a file or pipe).
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
 #include <string>
 
