@@ -1,1 +1,93 @@
-// placeholder
+// The folder dialog and the information box on Windows, owned by the host's active
+// window so that they are modal on its user-interface thread.
+#include <ole2.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/text.h"
+#include "platform/user_interface.h"
+
+namespace platform {
+namespace {
+
+// The shell's folder dialog needs COM on the calling thread. A thread that already
+// has it keeps it; one in the multithreaded apartment is used as it is.
+class ComApartment {
+ public:
+  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+class ItemIdList {
+ public:
+  explicit ItemIdList(PIDLIST_ABSOLUTE list) : list_(list) {}
+  ~ItemIdList() { CoTaskMemFree(list_); }
+  ItemIdList(const ItemIdList&) = delete;
+  ItemIdList& operator=(const ItemIdList&) = delete;
+
+  PIDLIST_ABSOLUTE get() const { return list_; }
+
+ private:
+  PIDLIST_ABSOLUTE list_;
+};
+
+std::wstring Wide(const AnsiString& text) {
+  const std::u16string wide = WideFromAnsi(text.view());
+  return std::wstring(wide.begin(), wide.end());
+}
+
+class Win32UserInterface final : public UserInterface {
+ public:
+  bool ChooseFolder(const AnsiString& instruction, AnsiString& folder) override {
+    ComApartment apartment;
+    const std::wstring title = Wide(instruction);
+    wchar_t display_name[MAX_PATH] = {};
+    BROWSEINFOW info = {};
+    info.hwndOwner = GetActiveWindow();
+    info.pidlRoot = nullptr;  // the desktop, the top of the shell's namespace
+    info.pszDisplayName = display_name;
+    info.lpszTitle = title.c_str();
+    // The classic dialog: only file-system folders, nothing preselected.
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+
+    ItemIdList chosen(SHBrowseForFolderW(&info));
+    if (chosen.get() == nullptr) return false;
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(chosen.get(), path)) return false;
+
+    std::u16string result(reinterpret_cast<const char16_t*>(path));
+    // A drive's root folder ("C:\") keeps its backslash; no other folder ends in one.
+    const bool drive_root = result.size() == 3 && result[1] == u':';
+    while (!drive_root && result.size() > 1 && (result.back() == u'\\' || result.back() == u'/')) {
+      result.pop_back();
+    }
+    if (result.empty()) return false;
+    folder = AnsiFromWide(result);
+    return true;
+  }
+
+  void ShowInformation(const AnsiString& text) override {
+    const std::wstring message = Wide(text);
+    const std::u16string caption = WideFromUtf8("信息");
+    MessageBoxW(GetActiveWindow(), message.c_str(),
+                reinterpret_cast<const wchar_t*>(caption.c_str()), MB_OK | MB_ICONINFORMATION);
+  }
+};
+
+}  // namespace
+
+UserInterface& PlatformUserInterface() {
+  static Win32UserInterface user_interface;
+  return user_interface;
+}
+
+}  // namespace platform

@@ -1,1 +1,484 @@
-// placeholder
+// The XML document model on Windows: MSXML 6 through COM.
+//
+// MSXML's own tree is walked directly; what it shows beyond the model (comment and
+// processing-instruction nodes, whitespace-only text that its loader keeps, e.g.
+// as an element's only content) is filtered out here, so that child positions are
+// the same as those of the native backend.
+#include <msxml2.h>
+#include <ole2.h>
+#include <oleauto.h>
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/xml_document.h"
+#include "sbrep/sysutils.h"
+
+namespace platform {
+namespace {
+
+// mingw-w64's import libraries lack the identifier of IXMLDOMDocument2; this is
+// its published value.
+const IID kIidXmlDomDocument2 = {
+    0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+constexpr wchar_t kDocumentProgId[] = L"Msxml2.DOMDocument.6.0";
+
+// Larger sources are refused before reading: the filing data is a few kilobytes,
+// and a 32-bit process has little room for a second copy inside MSXML.
+constexpr LONGLONG kMaxSourceBytes = 256LL << 20;
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { Reset(); }
+  ComPtr(const ComPtr& other) : ptr_(other.ptr_) {
+    if (ptr_ != nullptr) ptr_->AddRef();
+  }
+  ComPtr(ComPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  ComPtr& operator=(ComPtr other) noexcept {
+    std::swap(ptr_, other.ptr_);
+    return *this;
+  }
+
+  T* get() const { return ptr_; }
+  T* operator->() const { return ptr_; }
+  explicit operator bool() const { return ptr_ != nullptr; }
+  // For an out-parameter: lets go of the current object first.
+  T** put() {
+    Reset();
+    return &ptr_;
+  }
+  void Reset() {
+    if (ptr_ != nullptr) std::exchange(ptr_, nullptr)->Release();
+  }
+
+ private:
+  T* ptr_ = nullptr;
+};
+
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(const wchar_t* text) : bstr_(SysAllocString(text)) {}
+  ~Bstr() { SysFreeString(bstr_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+
+  BSTR get() const { return bstr_; }
+  BSTR* put() {
+    SysFreeString(std::exchange(bstr_, nullptr));
+    return &bstr_;
+  }
+  std::u16string str() const {
+    return std::u16string(reinterpret_cast<const char16_t*>(bstr_), SysStringLen(bstr_));
+  }
+
+ private:
+  BSTR bstr_ = nullptr;
+};
+
+class Variant {
+ public:
+  Variant() { VariantInit(&value_); }
+  ~Variant() { VariantClear(&value_); }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+
+  VARIANT& get() { return value_; }
+  VARIANT* put() {
+    VariantClear(&value_);
+    return &value_;
+  }
+
+ private:
+  VARIANT value_;
+};
+
+// COM for as long as a document or any of its nodes lives. A thread that already
+// has COM keeps it; one in the multithreaded apartment (RPC_E_CHANGED_MODE) is
+// used as it is and never uninitialised by us.
+class ComApartment {
+ public:
+  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+  bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
+  HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+AnsiString Utf8Text(const char* utf8) { return AnsiFromUtf8(utf8); }
+
+AnsiString Quoted(const AnsiString& path) { return Utf8Text("“") + path + Utf8Text("”"); }
+
+AnsiString Trimmed(std::u16string text) {
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) {
+    text.pop_back();
+  }
+  return AnsiFromWide(text);
+}
+
+// The system's own description of an error code or an HRESULT.
+AnsiString SystemMessage(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::u16string text;
+  if (length > 0 && buffer != nullptr) {
+    text.assign(reinterpret_cast<const char16_t*>(buffer), length);
+  }
+  if (buffer != nullptr) LocalFree(buffer);
+  AnsiString message = Trimmed(std::move(text));
+  if (message.IsEmpty()) {
+    char hex[16];
+    wsprintfA(hex, "0x%08lX", static_cast<unsigned long>(code));
+    message = Utf8Text("系统错误 ") + AnsiString(hex);
+  }
+  return message;
+}
+
+[[noreturn]] void ThrowUnreadable(const AnsiString& path, DWORD code) {
+  throw Sysutils::EXmlError(Utf8Text("无法读取源文件") + Quoted(path) + Utf8Text("：") +
+                            SystemMessage(code));
+}
+
+[[noreturn]] void ThrowComFailure(const AnsiString& path, HRESULT result) {
+  throw Sysutils::EXmlError(Utf8Text("无法用MSXML 6载入源文件") + Quoted(path) + Utf8Text("：") +
+                            SystemMessage(static_cast<DWORD>(result)));
+}
+
+std::string ReadWholeFile(const AnsiString& path) {
+  const std::u16string wide = WideFromAnsi(path.view());
+  const std::wstring wide_path(wide.begin(), wide.end());
+  HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowUnreadable(path, GetLastError());
+  struct Closer {
+    HANDLE handle;
+    ~Closer() { CloseHandle(handle); }
+  } closer{handle};
+
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) ThrowUnreadable(path, GetLastError());
+  if (size.QuadPart > kMaxSourceBytes) ThrowUnreadable(path, ERROR_FILE_TOO_LARGE);
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD read = 0;
+    if (!ReadFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read,
+                  nullptr)) {
+      ThrowUnreadable(path, GetLastError());
+    }
+    if (read == 0) break;  // the file shrank meanwhile: take what is there
+    done += read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+// Reads the prolog (what may stand before the root element) in the file's own
+// encoding family: UTF-16 in either byte order, or any encoding that keeps ASCII
+// as it is (UTF-8, GBK, GB18030: their multibyte sequences never hold '<', '>',
+// '?' or '-').
+class PrologScanner {
+ public:
+  explicit PrologScanner(std::string_view bytes) : bytes_(bytes) {
+    const auto byte = [&](std::size_t i) {
+      return i < bytes_.size() ? static_cast<unsigned char>(bytes_[i]) : 0x100;
+    };
+    if (byte(0) == 0xFF && byte(1) == 0xFE) {
+      unit_ = 2, position_ = 2;
+    } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+      unit_ = 2, position_ = 2, big_endian_ = true;
+    } else if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+      position_ = 3;
+    } else if (byte(0) == '<' && byte(1) == 0) {
+      unit_ = 2;
+    } else if (byte(0) == 0 && byte(1) == '<') {
+      unit_ = 2, big_endian_ = true;
+    }
+  }
+
+  // True when a document type declaration follows the declaration, comments,
+  // processing instructions and blanks that may precede it.
+  bool FindsDoctype() {
+    for (;;) {
+      while (IsBlank(Peek(0))) Advance(1);
+      if (StartsWith("<?")) {
+        if (!SkipPast("?>")) return false;
+      } else if (StartsWith("<!--")) {
+        if (!SkipPast("-->")) return false;
+      } else {
+        return StartsWith("<!DOCTYPE");
+      }
+    }
+  }
+
+ private:
+  static bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  // The code unit `ahead` units on, or -1 at the end.
+  int Peek(std::size_t ahead) const {
+    const std::size_t at = position_ + ahead * unit_;
+    if (at + unit_ > bytes_.size()) return -1;
+    const int first = static_cast<unsigned char>(bytes_[at]);
+    if (unit_ == 1) return first;
+    const int second = static_cast<unsigned char>(bytes_[at + 1]);
+    return big_endian_ ? (first << 8 | second) : (second << 8 | first);
+  }
+  void Advance(std::size_t units) { position_ += units * unit_; }
+  bool StartsWith(std::string_view ascii) const {
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+      if (Peek(i) != static_cast<unsigned char>(ascii[i])) return false;
+    }
+    return true;
+  }
+  bool SkipPast(std::string_view ascii) {
+    while (Peek(0) != -1) {
+      if (StartsWith(ascii)) {
+        Advance(ascii.size());
+        return true;
+      }
+      Advance(1);
+    }
+    return false;
+  }
+
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  std::size_t unit_ = 1;
+  bool big_endian_ = false;
+};
+
+ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path) {
+  const std::string bytes = ReadWholeFile(path);
+  // Refused before MSXML sees it: MSXML under Wine expands an internal subset's
+  // entities even when told to prohibit DTDs.
+  if (PrologScanner(bytes).FindsDoctype()) {
+    throw Sysutils::EXmlError(Utf8Text("源文件") + Quoted(path) +
+                              Utf8Text("含有文档类型定义（DOCTYPE），不予处理"));
+  }
+
+  CLSID clsid;
+  HRESULT result = CLSIDFromProgID(kDocumentProgId, &clsid);
+  if (FAILED(result)) ThrowComFailure(path, result);
+  ComPtr<IXMLDOMDocument2> document;
+  result = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument2,
+                            reinterpret_cast<void**>(document.put()));
+  if (FAILED(result)) ThrowComFailure(path, result);
+
+  if (FAILED(result = document->put_async(VARIANT_FALSE)) ||
+      FAILED(result = document->put_validateOnParse(VARIANT_FALSE)) ||
+      FAILED(result = document->put_resolveExternals(VARIANT_FALSE)) ||
+      FAILED(result = document->put_preserveWhiteSpace(VARIANT_FALSE))) {
+    ThrowComFailure(path, result);
+  }
+  {
+    // Honoured on Windows, ignored by Wine; the prolog check above holds on both.
+    Bstr name(L"ProhibitDTD");
+    Variant value;
+    V_VT(&value.get()) = VT_BOOL;
+    V_BOOL(&value.get()) = VARIANT_TRUE;
+    document->setProperty(name.get(), value.get());
+  }
+
+  // Parsed from the bytes already read and checked, so that the file cannot
+  // change between the check and the parse.
+  Variant source;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (array == nullptr) ThrowComFailure(path, E_OUTOFMEMORY);
+  V_VT(&source.get()) = VT_ARRAY | VT_UI1;
+  V_ARRAY(&source.get()) = array;
+  void* data = nullptr;
+  if (FAILED(result = SafeArrayAccessData(array, &data))) ThrowComFailure(path, result);
+  if (!bytes.empty()) memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(array);
+
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  result = document->load(source.get(), &loaded);
+  if (FAILED(result)) ThrowComFailure(path, result);
+  if (loaded != VARIANT_TRUE) {
+    ComPtr<IXMLDOMParseError> error;
+    Bstr reason;
+    long line = 0;
+    long column = 0;
+    if (SUCCEEDED(document->get_parseError(error.put())) && error) {
+      error->get_reason(reason.put());
+      error->get_line(&line);
+      error->get_linepos(&column);
+    }
+    AnsiString message = Utf8Text("源文件") + Quoted(path) + Utf8Text("不是格式正确的XML：");
+    if (line > 0) {
+      message += Utf8Text("第") + AnsiString(std::to_string(line)) + Utf8Text("行第") +
+                 AnsiString(std::to_string(column)) + Utf8Text("列：");
+    }
+    message += Trimmed(reason.str());
+    throw Sysutils::EXmlError(message);
+  }
+  return document;
+}
+
+bool IsWhitespaceOnly(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
+  }
+  return true;
+}
+
+std::u16string NodeValue(IXMLDOMNode* node) {
+  Variant value;
+  if (FAILED(node->get_nodeValue(value.put())) || V_VT(&value.get()) != VT_BSTR) return {};
+  const BSTR text = V_BSTR(&value.get());
+  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+DOMNodeType NodeType(IXMLDOMNode* node) {
+  DOMNodeType type = NODE_INVALID;
+  if (FAILED(node->get_nodeType(&type))) return NODE_INVALID;
+  return type;
+}
+
+bool IsText(DOMNodeType type) { return type == NODE_TEXT || type == NODE_CDATA_SECTION; }
+
+}  // namespace
+
+struct XmlNode::Impl {
+  Impl(std::shared_ptr<ComApartment> com, ComPtr<IXMLDOMNode> dom_node, DOMNodeType node_type)
+      : apartment(std::move(com)), node(std::move(dom_node)), type(node_type) {}
+
+  // The model's children, found once: elements, text that is not only whitespace,
+  // and CDATA sections.
+  const std::vector<std::shared_ptr<const Impl>>& Children() const {
+    if (!children) {
+      children.emplace();
+      if (type != NODE_ELEMENT) return *children;
+      ComPtr<IXMLDOMNode> child;
+      if (FAILED(node->get_firstChild(child.put()))) return *children;
+      while (child) {
+        const DOMNodeType child_type = NodeType(child.get());
+        const bool keep = child_type == NODE_ELEMENT || child_type == NODE_CDATA_SECTION ||
+                          (child_type == NODE_TEXT && !IsWhitespaceOnly(NodeValue(child.get())));
+        if (keep) children->push_back(std::make_shared<const Impl>(apartment, child, child_type));
+        ComPtr<IXMLDOMNode> next;
+        if (FAILED(child->get_nextSibling(next.put()))) break;
+        child = std::move(next);
+      }
+    }
+    return *children;
+  }
+
+  // Declared first so that COM outlives every pointer below.
+  std::shared_ptr<ComApartment> apartment;
+  ComPtr<IXMLDOMNode> node;
+  DOMNodeType type;
+  mutable std::optional<std::vector<std::shared_ptr<const Impl>>> children;
+};
+
+std::u16string XmlNode::NodeName() const {
+  if (!impl_) return {};
+  Bstr name;
+  if (FAILED(impl_->node->get_nodeName(name.put()))) return {};
+  return name.str();
+}
+
+bool XmlNode::IsElement() const { return impl_ && impl_->type == NODE_ELEMENT; }
+
+int XmlNode::ChildCount() const { return impl_ ? static_cast<int>(impl_->Children().size()) : 0; }
+
+XmlNode XmlNode::Child(int index) const {
+  if (!impl_ || index < 0) return XmlNode();
+  const auto& children = impl_->Children();
+  if (static_cast<std::size_t>(index) >= children.size()) return XmlNode();
+  return XmlNode(children[index]);
+}
+
+XmlNode XmlNode::FindChild(std::u16string_view name) const {
+  if (!impl_) return XmlNode();
+  for (const auto& child : impl_->Children()) {
+    if (child->type != NODE_ELEMENT) continue;
+    XmlNode candidate(child);
+    if (candidate.NodeName() == name) return candidate;
+  }
+  return XmlNode();
+}
+
+bool XmlNode::HoldsTextOnly() const {
+  if (!impl_) return true;
+  if (IsText(impl_->type)) return true;
+  for (const auto& child : impl_->Children()) {
+    if (!IsText(child->type)) return false;
+  }
+  return true;
+}
+
+std::u16string XmlNode::Text() const {
+  if (!impl_) return {};
+  // nodeValue and not MSXML's `text`, which trims and descends into elements.
+  if (IsText(impl_->type)) return NodeValue(impl_->node.get());
+  std::u16string text;
+  for (const auto& child : impl_->Children()) {
+    if (IsText(child->type)) text += NodeValue(child->node.get());
+  }
+  return text;
+}
+
+namespace {
+
+class MsxmlDocument final : public XmlDocument {
+ public:
+  MsxmlDocument(AnsiString path, std::shared_ptr<ComApartment> apartment,
+                ComPtr<IXMLDOMDocument2> document)
+      : path_(std::move(path)), apartment_(std::move(apartment)), document_(std::move(document)) {}
+
+  XmlNode DocumentElement() const override {
+    if (!document_) return XmlNode();
+    ComPtr<IXMLDOMElement> root;
+    if (FAILED(document_->get_documentElement(root.put())) || !root) return XmlNode();
+    ComPtr<IXMLDOMNode> node;
+    if (FAILED(root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(node.put())))) {
+      return XmlNode();
+    }
+    return XmlNode(
+        std::make_shared<const XmlNode::Impl>(apartment_, std::move(node), NODE_ELEMENT));
+  }
+
+  // Nodes taken earlier hold their own references into MSXML's tree and stay
+  // valid; reactivating parses the file again.
+  void SetActive(bool active) override {
+    if (!active) {
+      document_.Reset();
+    } else if (!document_) {
+      document_ = ParseDocument(path_);
+    }
+  }
+
+ private:
+  AnsiString path_;
+  std::shared_ptr<ComApartment> apartment_;  // before document_: destroyed after it
+  ComPtr<IXMLDOMDocument2> document_;
+};
+
+}  // namespace
+
+std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
+  auto apartment = std::make_shared<ComApartment>();
+  if (!apartment->usable()) ThrowComFailure(path, apartment->result());
+  ComPtr<IXMLDOMDocument2> document = ParseDocument(path);
+  return std::make_unique<MsxmlDocument>(path, std::move(apartment), std::move(document));
+}
+
+}  // namespace platform
