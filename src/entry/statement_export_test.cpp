@@ -1,1 +1,222 @@
-// placeholder
+#include "entry/statement_export.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "entry/test_support.h"
+#include "host/tolvane.h"
+#include "platform/file_system.h"
+#include "sbrep/sbrep.h"
+#include "sbrep/sysutils.h"
+
+namespace entry {
+namespace {
+
+using testing::MemorySettings;
+using testing::ReadBytes;
+using testing::ScriptedUserInterface;
+using testing::SmallFiling;
+using testing::TempDir;
+
+class StatementExportTest : public ::testing::Test {
+ protected:
+  StatementExportTest() {
+    settings_.SetTaxCard("华信商贸有限公司", "91310105MA1FL2B63K");
+    settings_.SetPeriod(2026, 11);
+    ui_.folder = out_.path().string();
+  }
+
+  int Run(const std::string& source) {
+    ExportEnvironment environment{ui_, settings_};
+    reason_ = AnsiString();
+    return RunStatementExport(source.c_str(), environment, reason_);
+  }
+  std::string Reason() const { return platform::Utf8FromAnsi(reason_.view()); }
+  std::filesystem::path Expected(const std::string& name) const { return out_.path() / name; }
+  std::size_t FilesWritten() const {
+    return std::distance(std::filesystem::directory_iterator(out_.path()),
+                         std::filesystem::directory_iterator());
+  }
+
+  TempDir sources_;
+  TempDir out_;
+  MemorySettings settings_;
+  ScriptedUserInterface ui_;
+  AnsiString reason_;
+};
+
+TEST_F(StatementExportTest, WritesTheNamedFileAndLeavesItsPathInOutputPath) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  ASSERT_EQ(Run(source), kExportSucceeded) << Reason();
+
+  const auto file = Expected("YDCWBB_91310105MA1FL2B63K_202611.XML");
+  EXPECT_EQ(platform::Utf8FromAnsi(OutputPath.view()), file.string());
+  EXPECT_EQ(ui_.folder_questions, 1);
+  EXPECT_EQ(ui_.last_instruction, "选择目录要生成XML文件的目录");
+  const std::string bytes = ReadBytes(file);
+  EXPECT_EQ(bytes.rfind("<?xml version='1.0' encoding='UTF-8' ?><月度财务报表 ", 0), 0u);
+  const std::string end = "</月度财务报表 >\r\n";
+  ASSERT_GE(bytes.size(), end.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end);
+  EXPECT_EQ(bytes.find('\n'), bytes.size() - 1) << "one line, then CR LF";
+  EXPECT_NE(bytes.find("<编制单位 locID='059'>华信商贸有限公司</编制单位>"), std::string::npos);
+  EXPECT_EQ(FilesWritten(), 1u) << "no temporary file left behind";
+}
+
+TEST_F(StatementExportTest, MonthHasNoLeadingZeroAndNoSeparator) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  settings_.SetPeriod(2026, 7);
+  ASSERT_EQ(Run(source), kExportSucceeded) << Reason();
+  EXPECT_TRUE(std::filesystem::exists(Expected("YDCWBB_91310105MA1FL2B63K_20267.XML")));
+
+  settings_.SetTaxCard("华信商贸有限公司", "");
+  settings_.SetPeriod(2025, 12);
+  ASSERT_EQ(Run(source), kExportSucceeded) << Reason();
+  EXPECT_TRUE(std::filesystem::exists(Expected("YDCWBB__202512.XML")));
+}
+
+TEST_F(StatementExportTest, TheSampleFilingGivesTheGoldenFile) {
+  settings_.SetTaxCard("华信商贸有限公司 & <测试>", "91310105MA1FL2B63K");
+  ASSERT_EQ(Run(std::string(SBREP_FIXTURES) + "/../../samples/sample_filing.xml"), kExportSucceeded)
+      << Reason();
+  EXPECT_EQ(ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML")),
+            ReadBytes(std::string(SBREP_FIXTURES) + "/statements/sample_expected.XML"));
+}
+
+TEST_F(StatementExportTest, TheNamespaceBaseComesFromTheSettings) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  settings_.strings[{"数据接口", "命名空间"}] = "http://example.org/";
+  ASSERT_EQ(Run(source), kExportSucceeded) << Reason();
+  const std::string bytes = ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML"));
+  EXPECT_NE(bytes.find("xmlns:gssm='http://example.org/2004/datainterface/gssm' "
+                       "xmlns:user='http://example.org/2004/datainterface/user' "
+                       "xmlns='http://example.org/2004/datainterface/gssm' "
+                       "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                       "xsi:schemaLocation='http://example.org/2004/datainterface/gssm gssm.xsd' "
+                       "gssm:locID='t902'>"),
+            std::string::npos);
+}
+
+TEST_F(StatementExportTest, ASourceThatIsNoFileFailsBeforeTheHostContext) {
+  const Tolvane::TTaxCard* before = _TaxCard;
+  for (const std::string& source :
+       {std::string(), (sources_.path() / "missing.xml").string(), sources_.path().string()}) {
+    EXPECT_EQ(Run(source), kExportFailed) << source;
+    EXPECT_FALSE(Reason().empty()) << source;
+  }
+  ExportEnvironment environment{ui_, settings_};
+  EXPECT_EQ(RunStatementExport(nullptr, environment, reason_), kExportFailed);
+  EXPECT_EQ(_TaxCard, before);
+  EXPECT_EQ(ui_.folder_questions, 0);
+}
+
+TEST_F(StatementExportTest, TheDocumentElementMustBeExactlyDzsbb) {
+  for (const std::string root : {"dzsbb", "x:DZSBB", "DZSBB1"}) {
+    const std::string source = sources_.Write("filing.xml", SmallFiling(16, 64, root));
+    EXPECT_EQ(Run(source), kExportFailed) << root;
+    EXPECT_NE(Reason().find(root), std::string::npos) << Reason();
+  }
+  EXPECT_EQ(ui_.folder_questions, 0);
+}
+
+TEST_F(StatementExportTest, AFaultySourceIsNeverAskedAFolderFor) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling(23));
+  EXPECT_EQ(Run(source), kExportFailed);
+  EXPECT_NE(Reason().find("SB_SYB"), std::string::npos) << Reason();
+  EXPECT_EQ(ui_.folder_questions, 0);
+  EXPECT_EQ(FilesWritten(), 0u);
+}
+
+TEST_F(StatementExportTest, PlatformErrorsPassOutAndTheCatchingRunKeepsTheirReason) {
+  struct Case {
+    const char* name;
+    std::string source_text;
+    bool remove_code;
+    const char* reason_part;
+  } cases[] = {
+      {"not well-formed", "<DZSBB><SB_SYB></DZSBB>", false, "第"},
+      {"doctype", "<!DOCTYPE DZSBB [<!ENTITY e \"x\">]><DZSBB>&e;</DZSBB>", false, "DOCTYPE"},
+      {"no tax card code", SmallFiling(), true, "纳税人识别号"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemorySettings settings = settings_;
+    if (c.remove_code) settings.strings.erase({"税卡", "纳税人识别号"});
+    const std::string source = sources_.Write("filing.xml", c.source_text);
+    ExportEnvironment environment{ui_, settings};
+    EXPECT_THROW(RunStatementExport(source.c_str(), environment, reason_), Sysutils::Exception);
+    EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+    EXPECT_NE(Reason().find(c.reason_part), std::string::npos) << Reason();
+  }
+  EXPECT_EQ(ui_.folder_questions, 0);
+  EXPECT_EQ(FilesWritten(), 0u);
+}
+
+TEST_F(StatementExportTest, ACancelledFolderChoiceWritesNothingAndEmptiesOutputPath) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  ASSERT_EQ(Run(source), kExportSucceeded);
+  ui_.folder.reset();
+  EXPECT_EQ(Run(source), kExportCancelled);
+  EXPECT_TRUE(OutputPath.IsEmpty());
+}
+
+TEST_F(StatementExportTest, ACodeThatCannotStandInAFileNameFailsWithNothingWritten) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  for (const char* code :
+       {"..", "../x", "a/b", "a\\b", "a:b", "a?b", "a*b", "a|b", "a<b", "a>b", "a\"b", "a\tb"}) {
+    settings_.SetTaxCard("华信商贸有限公司", code);
+    EXPECT_EQ(Run(source), kExportFailed) << code;
+    EXPECT_NE(Reason().find("纳税人识别号"), std::string::npos) << Reason();
+  }
+  EXPECT_EQ(FilesWritten(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(sources_.path() / "x_202611.XML"));
+}
+
+TEST_F(StatementExportTest, AnExistingFileIsReplacedButAReadOnlyOneStaysAsItWas) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  const std::string target = out_.Write("YDCWBB_91310105MA1FL2B63K_202611.XML", "old");
+  ASSERT_EQ(Run(source), kExportSucceeded) << Reason();
+  EXPECT_NE(ReadBytes(target), "old");
+
+  out_.Write("YDCWBB_91310105MA1FL2B63K_202611.XML", "old");
+  chmod(target.c_str(), 0444);
+  ExportEnvironment environment{ui_, settings_};
+  EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+  EXPECT_NE(Reason().find(target), std::string::npos) << Reason();
+  EXPECT_EQ(ReadBytes(target), "old");
+  EXPECT_EQ(FilesWritten(), 1u);
+}
+
+TEST_F(StatementExportTest, AFailedWriteLeavesNoPartialFile) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  platform::FailNthWriteForTesting(1);
+  ExportEnvironment environment{ui_, settings_};
+  EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+  platform::FailNthWriteForTesting(0);
+  EXPECT_FALSE(Reason().empty());
+  EXPECT_EQ(FilesWritten(), 0u);
+}
+
+TEST_F(StatementExportTest, AnOversizedSourceIsRefusedWithItsSize) {
+  std::string huge = SmallFiling();
+  huge.insert(huge.find("<SB_SYB>"), std::string(kMaxSourceBytes, ' '));
+  const std::string source = sources_.Write("huge.xml", huge);
+  EXPECT_EQ(Run(source), kExportFailed);
+  EXPECT_NE(Reason().find(std::to_string(huge.size())), std::string::npos) << Reason();
+  EXPECT_EQ(ui_.folder_questions, 0);
+}
+
+TEST_F(StatementExportTest, EachRunStartsFromFreshTablesAndHostObjects) {
+  ASSERT_EQ(Run(sources_.Write("full.xml", SmallFiling())), kExportSucceeded) << Reason();
+  const Tolvane::TTaxCard* first_card = _TaxCard;
+  ASSERT_EQ(Run(sources_.Write("empty.xml", SmallFiling(0, 0))), kExportSucceeded) << Reason();
+  EXPECT_NE(_TaxCard, first_card);
+  const std::string bytes = ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML"));
+  EXPECT_EQ(bytes.find("项目201"), std::string::npos) << "a value of the first run";
+  EXPECT_NE(bytes.find("<项目 gssm:locID='062'>项目101</项目>"), std::string::npos)
+      << "the supplement rows move up to position 1";
+}
+
+}  // namespace
+}  // namespace entry

@@ -1,1 +1,46 @@
-// placeholder
+#include "host/tolvane.h"
+
+#include <ctime>
+
+#include "entry/test_support.h"
+#include "sbrep/sysutils.h"
+
+namespace {
+
+using entry::testing::MemorySettings;
+
+TEST(TolvaneTest, TheTaxPeriodFallsBackToTheLocalClock) {
+  MemorySettings settings;
+  Tolvane::TSystemArgument system_argument(nullptr, "Quillmark", settings);
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = *std::localtime(&now);
+  EXPECT_EQ(system_argument.GetSysYear(), local.tm_year + 1900);
+  EXPECT_EQ(system_argument.GetSysMonth(), local.tm_mon + 1);
+
+  settings.SetPeriod(2024, 2);
+  EXPECT_EQ(system_argument.GetSysYear(), 2024);
+  EXPECT_EQ(system_argument.GetSysMonth(), 2);
+}
+
+TEST(TolvaneTest, TheTaxCardNeedsItsCode) {
+  MemorySettings settings;
+  Tolvane::TSystemArgument system_argument(nullptr, "Quillmark", settings);
+  Tolvane::TTaxCard card(nullptr, system_argument.CardMode, 5, settings);
+  EXPECT_THROW(card.GetTaxInfo(), Sysutils::Exception);
+
+  settings.strings[{"税卡", "纳税人识别号"}] = "123";
+  card.GetTaxInfo();
+  EXPECT_EQ(card.CardHolderCode, "123");
+  EXPECT_EQ(card.CardHolderName, "") << "a card without a name has an empty one";
+}
+
+TEST(TolvaneTest, TheNamespaceBaseHasADefaultAndLosesATrailingSlash) {
+  MemorySettings settings;
+  EXPECT_EQ(host::ReadNamespaceBase(settings), "http://schemas.accounting.org.cn");
+  settings.strings[{"数据接口", "命名空间"}] = "";
+  EXPECT_EQ(host::ReadNamespaceBase(settings), "http://schemas.accounting.org.cn");
+  settings.strings[{"数据接口", "命名空间"}] = "https://example.org/";
+  EXPECT_EQ(host::ReadNamespaceBase(settings), "https://example.org");
+}
+
+}  // namespace
