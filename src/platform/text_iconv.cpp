@@ -1,1 +1,249 @@
-// placeholder
+// Text conversions of the native build: narrow text is GB18030 (the same bytes as
+// code page 936 for every text the module has, and able to hold any file name),
+// converted with glibc's iconv. UTF-8 <-> UTF-16 runs on every value of the XML
+// model and of the output document, so it is a hand loop rather than an iconv call.
+#include <iconv.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+constexpr char kNarrowEncoding[] = "GB18030";
+constexpr char kUtf8Encoding[] = "UTF-8";
+// The explicit byte order keeps iconv from writing or expecting a byte-order mark.
+constexpr const char* kWideEncoding =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+constexpr char16_t kReplacementCharacter = u'\uFFFD';
+constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
+constexpr std::string_view kNarrowReplacement = "?";
+
+// One open iconv descriptor, kept for the thread's lifetime: the writer converts
+// many short values, and opening a descriptor costs far more than a conversion.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts `in` and appends the result to `out`. A sequence the source encoding
+  // does not allow, or a character the target cannot hold, skips `unit` input
+  // bytes and appends `replacement`; an incomplete sequence at the end appends
+  // `replacement` once.
+  void Convert(std::string_view in, std::size_t unit, std::string_view replacement,
+               std::string& out) {
+    if (!ok()) {  // No converter on this system: every unit becomes a replacement.
+      for (std::size_t i = 0; i < in.size(); i += unit) out += replacement;
+      return;
+    }
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per call
+    char* in_ptr = const_cast<char*>(in.data());
+    std::size_t in_left = in.size();
+    std::size_t used = out.size();
+    out.resize(used + in.size() * 2 + 16);
+    bool flushing = false;  // all input taken: write out what a shift state still holds
+    for (;;) {
+      char* out_ptr = out.data() + used;
+      std::size_t out_left = out.size() - used;
+      const std::size_t result = flushing ? iconv(cd_, nullptr, nullptr, &out_ptr, &out_left)
+                                          : iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
+      const int error = errno;
+      used = out.size() - out_left;
+      if (result != static_cast<std::size_t>(-1)) {
+        if (flushing) break;
+        flushing = true;
+        continue;
+      }
+      if (error == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      if (flushing || (error != EILSEQ && error != EINVAL)) break;  // nothing more to gain
+      out.replace(used, replacement.size(), replacement);
+      used += replacement.size();
+      // EILSEQ skips the offending unit; EINVAL means the input ends inside a sequence.
+      const std::size_t skip = error == EILSEQ && in_left > unit ? unit : in_left;
+      in_ptr += skip;
+      in_left -= skip;
+      if (out.size() - used < 16) out.resize(out.size() * 2);
+    }
+    out.resize(used);
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& NarrowToWide() {
+  thread_local Converter converter(kWideEncoding, kNarrowEncoding);
+  return converter;
+}
+Converter& WideToNarrow() {
+  thread_local Converter converter(kNarrowEncoding, kWideEncoding);
+  return converter;
+}
+Converter& NarrowToUtf8() {
+  thread_local Converter converter(kUtf8Encoding, kNarrowEncoding);
+  return converter;
+}
+Converter& Utf8ToNarrow() {
+  thread_local Converter converter(kNarrowEncoding, kUtf8Encoding);
+  return converter;
+}
+
+// GB18030 and UTF-8 both keep ASCII as it is; most values the module handles are
+// digits, so they skip iconv altogether.
+bool IsAscii(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string_view AsBytes(std::u16string_view wide) {
+  return {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)};
+}
+
+std::u16string WideFromBytes(const std::string& bytes) {
+  std::u16string wide(bytes.size() / sizeof(char16_t), u'\0');
+  bytes.copy(reinterpret_cast<char*>(wide.data()), wide.size() * sizeof(char16_t));
+  return wide;
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::u16string WideFromAnsi(std::string_view narrow) {
+  if (IsAscii(narrow)) return std::u16string(narrow.begin(), narrow.end());
+  std::string bytes;
+  NarrowToWide().Convert(narrow, 1, AsBytes(std::u16string_view(&kReplacementCharacter, 1)), bytes);
+  return WideFromBytes(bytes);
+}
+
+AnsiString AnsiFromWide(std::u16string_view wide) {
+  std::string narrow;
+  WideToNarrow().Convert(AsBytes(wide), sizeof(char16_t), kNarrowReplacement, narrow);
+  return AnsiString(std::move(narrow));
+}
+
+std::string Utf8FromWide(std::u16string_view wide) {
+  std::string out;
+  out.reserve(wide.size() + wide.size() / 2);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t c = wide[i];
+    if (IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      out += kUtf8Replacement;  // a surrogate without its partner
+      continue;
+    }
+    AppendUtf8(c, out);
+  }
+  return out;
+}
+
+// A malformed sequence becomes one U+FFFD per maximal invalid subpart (the
+// practice the Unicode standard recommends), so that the text after it survives.
+std::u16string WideFromUtf8(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+      out += static_cast<char16_t>(lead);
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    char32_t c;
+    unsigned char min_second = 0x80, max_second = 0xBF;  // rules out overlongs and surrogates
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+      if (lead == 0xE0) min_second = 0xA0;
+      if (lead == 0xED) max_second = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+      if (lead == 0xF0) min_second = 0x90;
+      if (lead == 0xF4) max_second = 0x8F;
+    } else {
+      out += kReplacementCharacter;
+      ++i;
+      continue;
+    }
+    std::size_t k = 1;
+    for (; k < length && i + k < utf8.size(); ++k) {
+      const unsigned char next = byte(i + k);
+      const unsigned char low = k == 1 ? min_second : 0x80;
+      const unsigned char high = k == 1 ? max_second : 0xBF;
+      if (next < low || next > high) break;
+      c = (c << 6) | (next & 0x3F);
+    }
+    i += k;
+    if (k < length) {
+      out += kReplacementCharacter;
+    } else if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+AnsiString AnsiFromUtf8(std::string_view utf8) {
+  if (IsAscii(utf8)) return AnsiString(utf8);
+  std::string narrow;
+  Utf8ToNarrow().Convert(utf8, 1, kNarrowReplacement, narrow);
+  return AnsiString(std::move(narrow));
+}
+
+std::string Utf8FromAnsi(std::string_view narrow) {
+  if (IsAscii(narrow)) return std::string(narrow);
+  std::string utf8;
+  NarrowToUtf8().Convert(narrow, 1, kUtf8Replacement, utf8);
+  return utf8;
+}
+
+}  // namespace platform
