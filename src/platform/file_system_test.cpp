@@ -1,1 +1,154 @@
-// placeholder
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+#include "sbrep/sysutils.h"
+
+namespace platform {
+namespace {
+
+class FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sbrep_fs_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    FailNthWriteForTesting(0);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // The narrow path of `name` (UTF-8) in the temporary folder.
+  AnsiString Path(std::string_view name) const {
+    return AnsiFromUtf8(folder_ + "/" + std::string(name));
+  }
+
+  static std::string Read(const AnsiString& path) {
+    std::ifstream in(Utf8FromAnsi(path.view()), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static void Put(const AnsiString& path, std::string_view bytes) {
+    std::ofstream(Utf8FromAnsi(path.view()), std::ios::binary) << bytes;
+  }
+
+  // The names in the temporary folder, as UTF-8.
+  std::set<std::string> Listing() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // The message of the file error that saving `bytes` to `path` raises, as UTF-8.
+  static std::string SaveError(const AnsiString& path, std::string_view bytes) {
+    try {
+      WriteFileAtomically(path, bytes);
+    } catch (const Sysutils::EFileError& e) {
+      return Utf8FromAnsi(e.Message().view());
+    }
+    ADD_FAILURE() << "saved: " << Utf8FromAnsi(path.view());
+    return {};
+  }
+
+  std::string folder_;
+};
+
+TEST_F(FileSystemTest, FileExistsOnlyForRegularFiles) {
+  const AnsiString file = Path("资产负债表.XML");
+  Put(file, "12345");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(FileSize(file), 5u);
+  // The narrow GB18030 path names the file by its UTF-8 name on disk.
+  EXPECT_EQ(Listing(), std::set<std::string>{"资产负债表.XML"});
+
+  EXPECT_FALSE(FileExists(AnsiFromUtf8(folder_)));
+  EXPECT_FALSE(FileSize(AnsiFromUtf8(folder_)));
+  EXPECT_FALSE(FileExists(Path("missing.xml")));
+  EXPECT_FALSE(FileSize(Path("missing.xml")));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileSize(""));
+  EXPECT_EQ(kPathDelimiter, '/');
+}
+
+TEST_F(FileSystemTest, SaveCreatesAndReplaces) {
+  const AnsiString target = Path("YDCWBB_1_20247.XML");
+  WriteFileAtomically(target, "first version, longer than the second");
+  EXPECT_EQ(Read(target), "first version, longer than the second");
+  ASSERT_EQ(chmod(Utf8FromAnsi(target.view()).c_str(), 0640), 0);
+
+  const std::string large(3 * 1024 * 1024 + 7, 'x');
+  WriteFileAtomically(target, large);
+  EXPECT_EQ(Read(target), large);
+  WriteFileAtomically(target, "");
+  EXPECT_EQ(Read(target), "");
+  EXPECT_EQ(Listing(), std::set<std::string>{"YDCWBB_1_20247.XML"});  // no temporary left
+  struct stat info;
+  ASSERT_EQ(stat(Utf8FromAnsi(target.view()).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);  // a replaced file keeps its permissions
+}
+
+TEST_F(FileSystemTest, FailedWriteLeavesTheOldFile) {
+  const AnsiString target = Path("报表.XML");
+  Put(target, "old");
+  FailNthWriteForTesting(1);
+  EXPECT_EQ(SaveError(target, "new contents"),
+            "无法写入文件“" + folder_ + "/报表.XML”：No space left on device");
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_EQ(Listing(), std::set<std::string>{"报表.XML"});
+
+  // A failed save of a new file leaves nothing at all.
+  FailNthWriteForTesting(1);
+  SaveError(Path("new.XML"), "x");
+  EXPECT_EQ(Listing(), std::set<std::string>{"报表.XML"});
+}
+
+TEST_F(FileSystemTest, WriteSeamCountsWritesFromNowOn) {
+  FailNthWriteForTesting(2);
+  WriteFileAtomically(Path("a.XML"), "one write");
+  SaveError(Path("b.XML"), "the second write fails");
+  WriteFileAtomically(Path("c.XML"), "the seam is used up");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"a.XML", "c.XML"}));
+}
+
+TEST_F(FileSystemTest, RefusesAReadOnlyFile) {
+  const AnsiString target = Path("只读.XML");
+  Put(target, "kept");
+  ASSERT_EQ(chmod(Utf8FromAnsi(target.view()).c_str(), 0444), 0);
+  EXPECT_EQ(SaveError(target, "new"), "无法写入文件“" + folder_ + "/只读.XML”：文件是只读的");
+  EXPECT_EQ(Read(target), "kept");
+  EXPECT_EQ(Listing(), std::set<std::string>{"只读.XML"});
+}
+
+TEST_F(FileSystemTest, ReportsAMissingFolderAndAFolderInTheWay) {
+  EXPECT_EQ(SaveError(Path("没有/x.XML"), "x"),
+            "无法创建文件“" + folder_ + "/没有/x.XML”：No such file or directory");
+  std::filesystem::create_directory(folder_ + "/dir");
+  EXPECT_EQ(SaveError(Path("dir"), "x"), "无法写入文件“" + folder_ + "/dir”：Is a directory");
+  EXPECT_EQ(Listing(), std::set<std::string>{"dir"});
+}
+
+TEST_F(FileSystemTest, SaveThroughALinkReplacesTheLinkedFile) {
+  const AnsiString real = Path("real.XML");
+  Put(real, "old");
+  std::filesystem::create_symlink(folder_ + "/real.XML", folder_ + "/link.XML");
+  WriteFileAtomically(Path("link.XML"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ + "/link.XML"));
+  EXPECT_EQ(Read(real), "new");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"link.XML", "real.XML"}));
+}
+
+}  // namespace
+}  // namespace platform
