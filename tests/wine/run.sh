@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Runs the Windows test host and the Windows platform tests under Wine.
+#
+#   tests/wine/run.sh <windows build folder> [gtest arguments...]
+#
+# The build folder holds sbrep.dll, sbrep_wine_host_tests.exe and
+# sbrep_wine_platform_tests.exe (the `windows` preset: build/windows). Extra
+# arguments go to both test programs (e.g. --gtest_filter=EntryTest.*).
+#
+# Every run gets a throw-away Wine prefix (32-bit, Simplified Chinese locale, so
+# GetACP() == 936) and a private Xvfb display; both are removed at exit. Wine's
+# background processes keep inherited pipes open, so every Wine command writes
+# to files and the output is shown afterwards. Exit status: 0 when both programs
+# passed, 1 otherwise (2: wrong use or a missing build).
+set -uo pipefail
+
+# Seconds allowed for each step; the whole run normally takes well under a minute.
+readonly kBootTimeout=${SBREP_WINE_BOOT_TIMEOUT:-180}
+readonly kTestTimeout=${SBREP_WINE_TEST_TIMEOUT:-300}
+readonly kDrive=r:
+
+die() {
+  echo "run.sh: $*" >&2
+  exit 2
+}
+
+[[ $# -ge 1 ]] || die "usage: run.sh <windows build folder> [gtest arguments...]"
+build=$1
+shift
+[[ -d $build ]] || die "no windows build at '$build' (cmake --preset windows && cmake --build --preset windows)"
+build=$(realpath "$build")
+for file in sbrep.dll sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe; do
+  [[ -f $build/$file ]] || die "$build/$file is missing: build the windows preset first"
+done
+for tool in wine wineboot wineserver Xvfb timeout; do
+  command -v "$tool" >/dev/null || die "$tool not found (packages wine, wine32, xvfb)"
+done
+here=$(dirname "$(realpath "$0")")
+fixtures=$(realpath "$here/../fixtures")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sbrep-wine.XXXXXX") || die "mktemp failed"
+logs=$work/logs
+mkdir -p "$logs" "$work/run" "$work/drive"
+xvfb_pid=
+
+cleanup() {
+  set +e
+  if [[ -d ${WINEPREFIX:-/nonexistent} ]]; then
+    timeout 30 wineserver -k >/dev/null 2>&1
+    timeout 30 wineserver -w >/dev/null 2>&1
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+show_log() {  # title file
+  if [[ -s $2 ]]; then
+    echo "---- $1 ----"
+    cat "$2"
+  fi
+}
+
+fail_setup() {  # message log...
+  echo "run.sh: $1" >&2
+  shift
+  for log in "$@"; do show_log "$(basename "$log")" "$log" >&2; done
+  exit 1
+}
+
+# ---- Locale: zh_CN.UTF-8 on the Linux side, else Wine garbles Chinese names ----
+if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.utf-?8$'; then
+  # No root needed: a private locale folder, kept in the build folder for later runs.
+  locale_dir=$build/wine-locale
+  if [[ ! -d $locale_dir/zh_CN.UTF-8 ]]; then
+    mkdir -p "$locale_dir"
+    localedef -c -i zh_CN -f UTF-8 "$locale_dir/zh_CN.UTF-8" >"$logs/localedef.log" 2>&1
+    [[ -d $locale_dir/zh_CN.UTF-8 ]] ||
+      fail_setup "could not generate the zh_CN.UTF-8 locale (package locales)" "$logs/localedef.log"
+  fi
+  export LOCPATH=$locale_dir
+fi
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
+export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset WINESERVER WINELOADER
+
+# ---- A private X display: Xvfb picks a free number itself and reports it ----
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$logs/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for ((i = 0; i < 200; i++)); do
+  [[ -s $work/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[[ -s $work/display ]] || fail_setup "Xvfb did not start" "$logs/xvfb.log"
+export DISPLAY=:$(tr -dc '0-9' <"$work/display")
+
+# ---- The prefix, booted inside that display ----
+started=$SECONDS
+timeout -k 10 "$kBootTimeout" wineboot -i >"$logs/wineboot.log" 2>&1 ||
+  fail_setup "wineboot -i failed or timed out" "$logs/wineboot.log"
+# No window manager on Xvfb: unmanaged windows close at once instead of after ~2 s.
+timeout -k 10 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+  >"$logs/reg.log" 2>&1 || fail_setup "setting X11 Driver\\Managed failed" "$logs/reg.log"
+# The folder dialog sees only drives that exist when the server starts: stop the
+# server, map the drive, and let the tests start a fresh one.
+timeout -k 10 60 wineboot -s >>"$logs/wineboot.log" 2>&1
+timeout -k 10 60 wineserver -w >>"$logs/wineboot.log" 2>&1 ||
+  fail_setup "the wineserver did not stop" "$logs/wineboot.log"
+ln -s "$work/drive" "$WINEPREFIX/dosdevices/$kDrive"
+echo "run.sh: Wine prefix ready in $((SECONDS - started)) s (display $DISPLAY)"
+
+# What the tests need to know about their surroundings, as Windows paths.
+export SBREP_FIXTURES="Z:${fixtures//\//\\}"
+export SBREP_WINE_DRIVE=${kDrive^^}
+
+status=0
+run_tests() {  # name exe args...
+  local name=$1 exe=$2
+  shift 2
+  local started=$SECONDS rc=0
+  (cd "$work/run" && timeout -k 10 "$kTestTimeout" wine "$exe" "$@" \
+    >"$logs/$name.out" 2>"$logs/$name.err") || rc=$?
+  echo "==== $name ($((SECONDS - started)) s, exit status $rc) ===="
+  show_log "$name: output" "$logs/$name.out"
+  if [[ $rc -ne 0 ]]; then
+    show_log "$name: Wine's standard error" "$logs/$name.err"
+    [[ $rc -eq 124 || $rc -eq 137 ]] && echo "run.sh: $name timed out after $kTestTimeout s"
+    status=1
+  fi
+}
+
+run_tests sbrep_wine_host_tests "$build/sbrep_wine_host_tests.exe" "$@"
+run_tests sbrep_wine_platform_tests "$build/sbrep_wine_platform_tests.exe" "$@"
+
+if [[ $status -eq 0 ]]; then
+  echo "run.sh: all Wine tests passed"
+else
+  echo "run.sh: Wine tests FAILED"
+fi
+exit $status
