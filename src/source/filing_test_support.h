@@ -1,0 +1,85 @@
+// Small filings for the reader tests: written to a temporary file and loaded with
+// the platform's XML document model, as the export run loads a source.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/xml_document.h"
+#include "source/statement_tables.h"
+
+namespace source::testing {
+
+inline std::unique_ptr<platform::XmlDocument> LoadFiling(std::string_view xml) {
+  const std::string path = ::testing::TempDir() + "sbrep_reader_filing.xml";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << xml;
+  }
+  return platform::XmlDocument::Load(platform::AnsiFromUtf8(path));
+}
+
+// One row of four cells, in the form of the filing format.
+inline std::string Row(std::string_view tag, std::string_view line, std::string_view name,
+                       std::string_view first, std::string_view second) {
+  std::string row = "<" + std::string(tag) + ">";
+  row += "<HC>" + std::string(line) + "</HC><XMMC>" + std::string(name) + "</XMMC>";
+  row += "<A>" + std::string(first) + "</A><B>" + std::string(second) + "</B>";
+  return row + "</" + std::string(tag) + ">\n";
+}
+
+// The four cell values of a row as the reader must take them over.
+using Cells = std::array<std::u16string, 4>;
+
+// `count` distinct rows named from `label`, and the values they carry.
+inline std::string Rows(std::string_view tag, std::string_view label, int count) {
+  std::string rows;
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    rows += Row(tag, n, std::string(label) + n, n + ".10", n + ".20");
+  }
+  return rows;
+}
+inline std::vector<Cells> RowCells(std::string_view label, int count) {
+  std::vector<Cells> cells;
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    cells.push_back({platform::WideFromUtf8(n), platform::WideFromUtf8(std::string(label) + n),
+                     platform::WideFromUtf8(n + ".10"), platform::WideFromUtf8(n + ".20")});
+  }
+  return cells;
+}
+inline std::vector<Cells> Join(std::vector<Cells> a, const std::vector<Cells>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Slots 1.. of `table` hold `expected` in order; slot 0 and every later slot are empty.
+template <int kRows>
+void ExpectTable(const StatementTable<kRows>& table, const std::vector<Cells>& expected) {
+  ASSERT_LE(static_cast<int>(expected.size()), kRows);
+  for (int slot = 0; slot < StatementTable<kRows>::kSlots; ++slot) {
+    Cells want;
+    if (slot >= 1 && slot <= static_cast<int>(expected.size())) want = expected[slot - 1];
+    const Cells got = {table.LineNumber[slot], table.ItemName[slot], table.YearStartAmount[slot],
+                       table.PeriodEndAmount[slot]};
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(platform::Utf8FromWide(got[column]), platform::Utf8FromWide(want[column]))
+          << "slot " << slot << ", column " << column;
+    }
+  }
+}
+
+template <int kRows>
+void ExpectTableEmpty(const StatementTable<kRows>& table) {
+  ExpectTable(table, {});
+}
+
+}  // namespace source::testing
