@@ -11,7 +11,9 @@ namespace source {
 class ReadStatus {
  public:
   static ReadStatus Ok() { return ReadStatus(true, {}); }
-  static ReadStatus Failed(System::AnsiString reason) { return ReadStatus(false, std::move(reason)); }
+  static ReadStatus Failed(System::AnsiString reason) {
+    return ReadStatus(false, std::move(reason));
+  }
 
   bool ok() const { return ok_; }
   // Narrow text naming the element and the condition; empty on success.
