@@ -6,6 +6,7 @@
 // values, every write atomic and durable, several processes at once).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "sbrep/classes.h"
@@ -28,12 +29,17 @@ class TRegistry {
   // reading and writing; with `can_create`, missing keys along the path are
   // created. Closes a key opened before. False when the key cannot be opened or
   // created (no rights, an invalid path, a store that cannot be opened); never
-  // throws.
+  // throws. Path rules, the same in every backend: one leading backslash is
+  // ignored (it names the hive, as in the platform's class); a run of
+  // backslashes inside or at the end separates like one; a path that still
+  // starts with a backslash after the first one is invalid. The empty path is
+  // the hive itself.
   bool OpenKey(const AnsiString& key, bool can_create);
   void CloseKey();
   bool HasCurrentKey() const;
 
-  // The kind of value `name` of the open key; kNone when there is no such value.
+  // The kind of value `name` of the open key; kNone when there is no such value
+  // (or no key is open, or the store cannot be read).
   RegDataType GetDataType(const AnsiString& name) const;
   bool ValueExists(const AnsiString& name) const;
 
@@ -49,11 +55,16 @@ class TRegistry {
   // Throw Sysutils::ERegistryError when the write fails.
   void WriteString(const AnsiString& name, const AnsiString& value);
   void WriteInteger(const AnsiString& name, int value);
+  // An expandable string (REG_EXPAND_SZ) / raw bytes (REG_BINARY), as the
+  // platform's class writes them; the exports never write these kinds.
+  void WriteExpandString(const AnsiString& name, const AnsiString& value);
+  void WriteBinaryData(const AnsiString& name, const void* data, std::size_t size);
 
   // True when a value was deleted; false when there was none or it failed.
   bool DeleteValue(const AnsiString& name);
   // Replaces the contents of `names` with the open key's value names, in the
-  // order the store lists them.
+  // order the store lists them (the default value, when set, as the empty
+  // name). Never throws: when the names cannot be listed, `names` is empty.
   void GetValueNames(Classes::TStrings& names) const;
 
   struct Impl;  // defined by the backend

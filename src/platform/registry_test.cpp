@@ -1,1 +1,384 @@
-// placeholder
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "sbrep/sysutils.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+AnsiString N(const char* utf8) { return AnsiFromUtf8(utf8); }
+
+// A store file of its own for every test.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sbrep_registry_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    store_ = folder_ / "registry.db";
+    SetRegistryStorePath(AnsiFromUtf8(store_.string()));
+  }
+  void TearDown() override {
+    SetRegistryStorePath(AnsiString());
+    fs::remove_all(folder_);
+  }
+
+  // Runs SQL straight on the store file, as the sqlite3 tool would.
+  void Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store_.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+  }
+  std::vector<std::string> SqlRows(const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    EXPECT_EQ(sqlite3_open(store_.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int columns, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < columns; ++i)
+            row += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+  }
+
+  fs::path folder_;
+  fs::path store_;
+};
+
+std::vector<std::string> Names(const TRegistry& registry) {
+  Classes::TStringList names;
+  registry.GetValueNames(names);
+  std::vector<std::string> out;
+  for (int i = 0; i < names.Count(); ++i) out.push_back(Utf8FromAnsi(names.Strings(i).view()));
+  return out;
+}
+
+TEST_F(RegistryTest, KeyAndValueNamesIgnoreLetterCase) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(N("Software\\Maker\\Straße\\Ключ\\ａｂ"), true));
+    registry.WriteString("Value", "first");
+    registry.WriteInteger(N("纳税人名称"), 7);
+  }
+  TRegistry registry;
+  ASSERT_TRUE(
+      registry.OpenKey(N("SOFTWARE\\maker\\STRASSE"), true));  // another key: ß has no capital
+  EXPECT_EQ(registry.GetDataType("value"), RegDataType::kNone);
+  ASSERT_TRUE(registry.OpenKey(N("software\\MAKER\\STRAßE\\кЛЮЧ\\ＡＢ"), false));
+  EXPECT_EQ(registry.ReadString("VALUE"), "first");
+  EXPECT_EQ(registry.ReadInteger(N("纳税人名称")), 7);
+  // The spelling first written stays, also after a write under another spelling.
+  registry.WriteString("VALUE", "second");
+  EXPECT_EQ(Names(registry), (std::vector<std::string>{"Value", "纳税人名称"}));
+  EXPECT_EQ(registry.ReadString("value"), "second");
+}
+
+TEST_F(RegistryTest, ValueKindsAndWhatEachReadGives) {
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Kinds", true));
+  registry.WriteString("plain", N("文本"));
+  registry.WriteExpandString("expand", "%SystemRoot%\\x");
+  registry.WriteString("nul", AnsiString(std::string("ab\0cd", 5)));
+  registry.WriteString("empty", "");
+  registry.WriteInteger("number", -5);
+  const unsigned char bytes[] = {1, 2, 3};
+  registry.WriteBinaryData("binary", bytes, sizeof bytes);
+  registry.WriteBinaryData("empty binary", nullptr, 0);
+
+  struct Case {
+    const char* name;
+    RegDataType kind;
+    std::optional<std::string> string;  // nothing: ReadString throws
+    std::optional<int> integer;         // nothing: ReadInteger throws
+  };
+  const Case cases[] = {
+      {"plain", RegDataType::kString, "文本", std::nullopt},
+      {"expand", RegDataType::kExpandString, "%SystemRoot%\\x", std::nullopt},
+      {"nul", RegDataType::kString, "ab", std::nullopt},
+      {"empty", RegDataType::kString, "", std::nullopt},
+      {"number", RegDataType::kInteger, std::nullopt, -5},
+      {"binary", RegDataType::kBinary, std::nullopt, std::nullopt},
+      {"empty binary", RegDataType::kBinary, std::nullopt, std::nullopt},
+      {"missing", RegDataType::kNone, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(registry.GetDataType(c.name), c.kind);
+    EXPECT_EQ(registry.ValueExists(c.name), c.kind != RegDataType::kNone);
+    if (c.string) {
+      EXPECT_EQ(Utf8FromAnsi(registry.ReadString(c.name).view()), *c.string);
+    } else {
+      EXPECT_THROW(registry.ReadString(c.name), Sysutils::ERegistryError);
+    }
+    if (c.integer) {
+      EXPECT_EQ(registry.ReadInteger(c.name), *c.integer);
+    } else {
+      EXPECT_THROW(registry.ReadInteger(c.name), Sysutils::ERegistryError);
+    }
+  }
+}
+
+TEST_F(RegistryTest, KindsWrittenByOtherProgramsAreUnreadable) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Other", true));
+  }
+  // REG_MULTI_SZ, REG_QWORD, and an integer kind holding no number.
+  Sql("INSERT INTO registry_value (key, name, folded, type, data) SELECT id, 'multi', 'MULTI', 7, "
+      "'a' FROM registry_key WHERE folded = 'OTHER';"
+      "INSERT INTO registry_value (key, name, folded, type, data) SELECT id, 'qword', 'QWORD', 11, "
+      "5 FROM registry_key WHERE folded = 'OTHER';"
+      "INSERT INTO registry_value (key, name, folded, type, data) SELECT id, 'bad', 'BAD', 4, "
+      "'12' FROM registry_key WHERE folded = 'OTHER';");
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Other", false));
+  EXPECT_EQ(registry.GetDataType("multi"), RegDataType::kOther);
+  EXPECT_EQ(registry.GetDataType("qword"), RegDataType::kOther);
+  EXPECT_THROW(registry.ReadString("multi"), Sysutils::ERegistryError);
+  EXPECT_THROW(registry.ReadInteger("qword"), Sysutils::ERegistryError);
+  EXPECT_THROW(registry.ReadInteger("bad"), Sysutils::ERegistryError);
+}
+
+TEST_F(RegistryTest, DefaultValueDeleteAndListing) {
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(N("SOFTWARE\\Orvantis\\Quillmark\\路径"), true));
+  EXPECT_EQ(Names(registry), std::vector<std::string>{});
+  registry.WriteString("zeta", "z");
+  registry.WriteString("", "C:\\App\\");
+  registry.WriteInteger("Alpha", 1);
+  EXPECT_EQ(registry.ReadString(""), "C:\\App\\");
+  EXPECT_EQ(Names(registry), (std::vector<std::string>{"zeta", "", "Alpha"}));
+  EXPECT_TRUE(registry.DeleteValue("ZETA"));
+  EXPECT_FALSE(registry.DeleteValue("zeta"));
+  EXPECT_TRUE(registry.DeleteValue(""));
+  EXPECT_EQ(Names(registry), std::vector<std::string>{"Alpha"});
+}
+
+TEST_F(RegistryTest, PathRules) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\A\\\\B\\", true));
+    registry.WriteString("where", "A\\B");
+    ASSERT_TRUE(registry.OpenKey("", true));
+    registry.WriteString("where", "hive");
+  }
+  struct Case {
+    const char* path;
+    std::optional<std::string> where;  // nothing: the key does not open
+  };
+  const Case cases[] = {
+      {"SOFTWARE\\A\\B", "A\\B"},
+      {"\\SOFTWARE\\A\\B", "A\\B"},
+      {"SOFTWARE\\\\A\\B\\\\", "A\\B"},
+      {"\\\\SOFTWARE\\A\\B", std::nullopt},
+      {"", "hive"},
+      {"\\", "hive"},
+      {"SOFTWARE\\A\\C", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TRegistry registry;
+    EXPECT_EQ(registry.OpenKey(c.path, false), c.where.has_value());
+    EXPECT_EQ(registry.HasCurrentKey(), c.where.has_value());
+    if (c.where) {
+      EXPECT_EQ(registry.ReadString("where").str(), *c.where);
+    }
+  }
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("\\\\SOFTWARE\\New", true));
+  // A Chinese name whose second byte in GB18030 is a backslash (0x5C) is one level.
+  const AnsiString tricky = N("SOFTWARE\\乗");
+  ASSERT_EQ(tricky.str().back(), '\\');
+  ASSERT_TRUE(registry.OpenKey(tricky, true));
+  EXPECT_EQ(SqlRows("SELECT name FROM registry_key WHERE parent = "
+                    "(SELECT id FROM registry_key WHERE folded = 'SOFTWARE')"),
+            (std::vector<std::string>{"A", "乗"}));
+}
+
+TEST_F(RegistryTest, FileIsPlainUtf8ForTheSqliteTool) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(N("SOFTWARE\\Orvantis\\Quillmark\\税卡"), true));
+    registry.WriteString(N("纳税人名称"), N("某某公司"));
+    registry.WriteInteger(N("所属年度"), 2024);
+  }
+  EXPECT_EQ(SqlRows("SELECT k.name, v.name, v.type, v.data FROM registry_value v "
+                    "JOIN registry_key k ON k.id = v.key ORDER BY v.rowid"),
+            (std::vector<std::string>{"税卡|纳税人名称|1|某某公司", "税卡|所属年度|4|2024"}));
+  EXPECT_EQ(SqlRows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(SqlRows("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
+TEST_F(RegistryTest, TheStoreIsOpenedOnlyWhenAKeyIs) {
+  { TRegistry registry; }
+  EXPECT_FALSE(fs::exists(store_));
+  TRegistry registry;
+  EXPECT_TRUE(registry.OpenKey("SOFTWARE", true));
+  EXPECT_TRUE(fs::exists(store_));
+}
+
+TEST_F(RegistryTest, AFileThatIsNoStoreOpensNoKey) {
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"text", "Left=10,Top=20\n"},
+      {"truncated header", std::string("SQLite format 3\0", 16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(store_, std::ios::binary | std::ios::trunc) << c.content;
+    TRegistry registry;
+    EXPECT_FALSE(registry.OpenKey("SOFTWARE", true));
+    EXPECT_FALSE(registry.HasCurrentKey());
+    EXPECT_THROW(registry.WriteString("x", "y"), Sysutils::ERegistryError);
+    EXPECT_EQ(registry.GetDataType("x"), RegDataType::kNone);
+    std::ifstream in(store_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+  }
+  // Another program's database is left alone.
+  fs::remove(store_);
+  Sql("CREATE TABLE notes (text TEXT)");
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("SOFTWARE", true));
+  EXPECT_EQ(SqlRows("SELECT name FROM sqlite_schema"), std::vector<std::string>{"notes"});
+  // A folder in place of the file.
+  SetRegistryStorePath(AnsiFromUtf8(folder_.string()));
+  EXPECT_FALSE(registry.OpenKey("SOFTWARE", true));
+}
+
+TEST_F(RegistryTest, AFailedWriteThrowsAndChangesNothing) {
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\W", true));
+  registry.WriteString("kept", "old");
+  Sql("CREATE TRIGGER refuse BEFORE UPDATE ON registry_value BEGIN SELECT RAISE(ABORT, 'refused'); "
+      "END");
+  try {
+    registry.WriteInteger("kept", 1);
+    FAIL() << "no error";
+  } catch (const Sysutils::ERegistryError& error) {
+    EXPECT_NE(error.Message().str().find("refused"), std::string::npos) << error.what();
+    EXPECT_NE(Utf8FromAnsi(error.Message().view()).find("kept"), std::string::npos);
+  }
+  EXPECT_EQ(registry.ReadString("kept"), "old");
+}
+
+TEST_F(RegistryTest, StoreFileChoice) {
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  const auto registry_env = saved("SBREP_REGISTRY");
+  const auto xdg = saved("XDG_CONFIG_HOME");
+  const auto home = saved("HOME");
+
+  const std::string config = (folder_ / "配置").string();
+  setenv("SBREP_REGISTRY", (folder_ / "env.db").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("HOME", (folder_ / "home").c_str(), 1);
+  EXPECT_EQ(Utf8FromAnsi(RegistryStorePath().view()), store_.string());  // the set path first
+  SetRegistryStorePath(AnsiString());
+  EXPECT_EQ(Utf8FromAnsi(RegistryStorePath().view()), (folder_ / "env.db").string());
+  unsetenv("SBREP_REGISTRY");
+  EXPECT_EQ(Utf8FromAnsi(RegistryStorePath().view()), config + "/sbrep/registry.db");
+  {
+    TRegistry registry;  // creates the folder of the default file
+    EXPECT_TRUE(registry.OpenKey("SOFTWARE", true));
+  }
+  EXPECT_TRUE(fs::exists(config + "/sbrep/registry.db"));
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
+  EXPECT_EQ(Utf8FromAnsi(RegistryStorePath().view()),
+            (folder_ / "home").string() + "/.config/sbrep/registry.db");
+
+  restore("SBREP_REGISTRY", registry_env);
+  restore("XDG_CONFIG_HOME", xdg);
+  restore("HOME", home);
+}
+
+// Several processes writing at once lose nothing: each writes its own values
+// and counts its own counter up through read-modify-write.
+TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite) {
+  constexpr int kProcesses = 6;
+  constexpr int kValues = 60;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int status = 0;
+      try {
+        for (int i = 0; i < kValues; ++i) {
+          TRegistry registry;
+          const std::string key = "SOFTWARE\\Load\\P" + std::to_string(p);
+          if (!registry.OpenKey(key, true)) {
+            status = 1;
+            break;
+          }
+          registry.WriteString("v" + std::to_string(i), std::to_string(p * 1000 + i));
+          TRegistry counter;
+          if (!counter.OpenKey("SOFTWARE\\Load\\Counters", true)) {
+            status = 1;
+            break;
+          }
+          const std::string name = "c" + std::to_string(p);
+          const int before = counter.ValueExists(name) ? counter.ReadInteger(name) : 0;
+          counter.WriteInteger(name, before + 1);
+        }
+      } catch (...) {
+        status = 2;
+      }
+      _exit(status);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  for (int p = 0; p < kProcesses; ++p) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Load\\P" + std::to_string(p), false));
+    for (int i = 0; i < kValues; ++i) {
+      ASSERT_EQ(registry.ReadString("v" + std::to_string(i)).str(), std::to_string(p * 1000 + i));
+    }
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Load\\Counters", false));
+    EXPECT_EQ(registry.ReadInteger("c" + std::to_string(p)), kValues);
+  }
+  EXPECT_EQ(SqlRows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+}  // namespace
+}  // namespace platform
