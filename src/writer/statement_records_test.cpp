@@ -212,12 +212,23 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// The project's sample filing through both readers and all writers, against the
-// output checked by hand and kept as the expected file.
-TEST(SampleFilingGolden, WholeDocumentMatchesTheExpectedFile) {
-  const std::string sample = SBREP_FIXTURES "/../../samples/sample_filing.xml";
-  const std::string expected_path = SBREP_FIXTURES "/statements/sample_expected.XML";
-  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(sample));
+// Whole documents composed from filings through both readers and all writers,
+// against output checked by hand and kept as the expected files. The Windows
+// test host compares the DLL's files with the same expected files.
+struct GoldenCase {
+  const char* name;
+  const char* filing;    // below the fixtures folder
+  const char* expected;  // below the fixtures folder
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+class SampleFilingGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(SampleFilingGolden, WholeDocumentMatchesTheExpectedFile) {
+  const GoldenCase& c = GetParam();
+  const std::string fixtures = SBREP_FIXTURES;
+  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(fixtures + "/" + c.filing));
   ASSERT_EQ(document->DocumentElement().NodeName(), u"DZSBB");
 
   IncomeStatementTable income;
@@ -238,13 +249,23 @@ TEST(SampleFilingGolden, WholeDocumentMatchesTheExpectedFile) {
   AppendEnvelopeEnd(text);
   text += "\r\n";
 
-  const std::string expected = ReadFile(expected_path);
-  if (text != expected) {
-    const std::string actual_path = ::testing::TempDir() + "sample_actual.XML";
+  const std::string expected_path = fixtures + "/" + c.expected;
+  if (text != ReadFile(expected_path)) {
+    const std::string actual_path = ::testing::TempDir() + c.name + "_actual.XML";
     std::ofstream(actual_path, std::ios::binary) << text;
     FAIL() << "output differs from " << expected_path << "; written to " << actual_path;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Filings, SampleFilingGolden,
+    ::testing::Values(
+        // The project's sample: a complete month of a small trading company.
+        GoldenCase{"sample", "../../samples/sample_filing.xml", "statements/sample_expected.XML"},
+        // Parts in another order, duplicates, comments and PIs, CDATA and
+        // references, short and long rows, 15 income rows, 10 balance items.
+        GoldenCase{"edge", "statements/edge_filing.xml", "statements/edge_expected.XML"}),
+    [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace writer
