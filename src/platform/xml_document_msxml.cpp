@@ -88,6 +88,7 @@ class Variant {
  public:
   Variant() { VariantInit(&value_); }
   ~Variant() { VariantClear(&value_); }
+  Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
   Variant(const Variant&) = delete;
   Variant& operator=(const Variant&) = delete;
 
@@ -264,14 +265,206 @@ class PrologScanner {
   bool big_endian_ = false;
 };
 
+AnsiString NotWellFormed(const AnsiString& path, long line, long column, const AnsiString& reason) {
+  AnsiString message = Utf8Text("源文件") + Quoted(path) + Utf8Text("不是格式正确的XML：");
+  if (line > 0) {
+    message += Utf8Text("第") + AnsiString(std::to_string(line)) + Utf8Text("行第") +
+               AnsiString(std::to_string(column)) + Utf8Text("列：");
+  }
+  return message + reason;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Where the value of the XML declaration's encoding stands in `bytes` (an
+// encoding that keeps ASCII as it is), or an empty span at 0 when none is declared.
+struct Span {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+Span DeclaredEncoding(std::string_view bytes) {
+  if (bytes.substr(0, 5) != "<?xml") return {};
+  const std::size_t end = bytes.find("?>");
+  if (end == std::string_view::npos) return {};
+  const std::string_view declaration = bytes.substr(0, end);
+  std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  at += 8;
+  const auto skip_blanks = [&] {
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' ||
+                                       declaration[at] == '\r' || declaration[at] == '\n')) {
+      ++at;
+    }
+  };
+  skip_blanks();
+  if (at >= declaration.size() || declaration[at] != '=') return {};
+  ++at;
+  skip_blanks();
+  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return {};
+  const std::size_t close = declaration.find(declaration[at], at + 1);
+  if (close == std::string_view::npos) return {};
+  return {at + 1, close - at - 1};
+}
+
+// The Windows code page of a Chinese encoding name, or 0 for any other name.
+UINT ChineseCodePage(std::string_view name) {
+  if (EqualsIgnoringAsciiCase(name, "GB18030")) return 54936;
+  for (const std::string_view gbk : {"GBK", "GB2312", "CP936", "windows-936", "x-gbk"}) {
+    if (EqualsIgnoringAsciiCase(name, gbk)) return 936;
+  }
+  return 0;
+}
+
+// The length of the character that starts at `at` in a GBK or GB18030 text.
+std::size_t ChineseCharacterLength(UINT code_page, std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+  };
+  if (byte(at) < 0x81 || byte(at) > 0xFE) return 1;
+  if (code_page == 54936 && byte(at + 1) >= 0x30 && byte(at + 1) <= 0x39) return 4;
+  return 2;
+}
+
+// Sources declared in a Chinese encoding are decoded here and handed to MSXML as
+// UTF-8, declared as such: Wine's MSXML knows GBK but not GB2312 or GB18030, and
+// Windows' MSXML uses the same code page tables. A byte sequence that the
+// encoding does not define makes the source not well-formed, as it would for
+// the parser.
+std::string ChineseSourceAsUtf8(const AnsiString& path, std::string bytes) {
+  const Span declared = DeclaredEncoding(bytes);
+  const UINT code_page =
+      ChineseCodePage(std::string_view(bytes).substr(declared.offset, declared.length));
+  // Without the code page installed (Wine has no GB18030), MSXML decodes alone.
+  if (code_page == 0 || !IsValidCodePage(code_page)) return bytes;
+
+  std::u16string wide;
+  long line = 1;
+  long column = 1;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = ChineseCharacterLength(code_page, bytes, at);
+    wchar_t units[2];
+    const int count = at + length <= bytes.size()
+                          ? MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data() + at,
+                                                static_cast<int>(length), units, 2)
+                          : 0;
+    if (count <= 0) {
+      throw Sysutils::EXmlError(NotWellFormed(
+          path, line, column,
+          Utf8Text("按所声明的编码") + AnsiString(bytes.substr(declared.offset, declared.length)) +
+              Utf8Text("无法解读的字节")));
+    }
+    wide.append(reinterpret_cast<const char16_t*>(units), count);
+    if (bytes[at] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+    at += length;
+  }
+  std::string utf8 = Utf8FromWide(wide);
+  // The declaration is ASCII and comes first, so it stands at the same place.
+  utf8.replace(declared.offset, declared.length, "UTF-8");
+  return utf8;
+}
+
+Variant ByteArray(const AnsiString& path, std::string_view bytes) {
+  Variant array_variant;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (array == nullptr) ThrowComFailure(path, E_OUTOFMEMORY);
+  V_VT(&array_variant.get()) = VT_ARRAY | VT_UI1;
+  V_ARRAY(&array_variant.get()) = array;
+  void* data = nullptr;
+  const HRESULT result = SafeArrayAccessData(array, &data);
+  if (FAILED(result)) ThrowComFailure(path, result);
+  if (!bytes.empty()) memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(array);
+  return array_variant;
+}
+
+// mingw-w64's import libraries lack these too; published values.
+const IID kIidSaxXmlReader = {
+    0xa4f96ed0, 0xf829, 0x476e, {0x81, 0xc0, 0xcd, 0xc7, 0xbd, 0x2a, 0x08, 0x02}};
+const IID kIidSaxErrorHandler = {
+    0xa60511c4, 0xccf5, 0x479e, {0x98, 0xa3, 0xdc, 0x8d, 0xc5, 0x45, 0xb7, 0xd0}};
+constexpr wchar_t kSaxReaderProgId[] = L"Msxml2.SAXXMLReader.6.0";
+
+// Keeps the first error a SAX parse reports. Lives on the stack, outliving the
+// reader that holds it, so its reference count is not used.
+class FirstSaxError final : public ISAXErrorHandler {
+ public:
+  HRESULT WINAPI QueryInterface(REFIID iid, void** object) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIidSaxErrorHandler)) {
+      *object = static_cast<ISAXErrorHandler*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG WINAPI AddRef() override { return 2; }
+  ULONG WINAPI Release() override { return 1; }
+  HRESULT WINAPI error(ISAXLocator* locator, const wchar_t* message, HRESULT) override {
+    Keep(locator, message);
+    return S_OK;
+  }
+  HRESULT WINAPI fatalError(ISAXLocator* locator, const wchar_t* message, HRESULT) override {
+    Keep(locator, message);
+    return S_OK;
+  }
+  HRESULT WINAPI ignorableWarning(ISAXLocator*, const wchar_t*, HRESULT) override { return S_OK; }
+
+  bool found = false;
+  int line = 0;
+  int column = 0;
+  std::u16string reason;
+
+ private:
+  void Keep(ISAXLocator* locator, const wchar_t* message) {
+    if (found) return;
+    found = true;
+    if (locator != nullptr) {
+      locator->getLineNumber(&line);
+      locator->getColumnNumber(&column);
+    }
+    if (message != nullptr) reason = reinterpret_cast<const char16_t*>(message);
+  }
+};
+
+// Where the DOM's parse error carries no position (Wine's MSXML reports none),
+// a SAX parse of the same bytes tells where and why the source is not well-formed.
+void DiagnoseWithSax(const AnsiString& path, std::string_view bytes, FirstSaxError& error) {
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(kSaxReaderProgId, &clsid))) return;
+  ComPtr<ISAXXMLReader> reader;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, kIidSaxXmlReader,
+                              reinterpret_cast<void**>(reader.put())))) {
+    return;
+  }
+  reader->putFeature(L"prohibit-dtd", VARIANT_TRUE);
+  reader->putFeature(L"http://xml.org/sax/features/external-general-entities", VARIANT_FALSE);
+  reader->putFeature(L"http://xml.org/sax/features/external-parameter-entities", VARIANT_FALSE);
+  if (FAILED(reader->putErrorHandler(&error))) return;
+  Variant source = ByteArray(path, bytes);
+  reader->parse(source.get());
+  reader->putErrorHandler(nullptr);
+}
+
 ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path) {
-  const std::string bytes = ReadWholeFile(path);
+  std::string bytes = ReadWholeFile(path);
   // Refused before MSXML sees it: MSXML under Wine expands an internal subset's
   // entities even when told to prohibit DTDs.
   if (PrologScanner(bytes).FindsDoctype()) {
     throw Sysutils::EXmlError(Utf8Text("源文件") + Quoted(path) +
                               Utf8Text("含有文档类型定义（DOCTYPE），不予处理"));
   }
+  bytes = ChineseSourceAsUtf8(path, std::move(bytes));
 
   CLSID clsid;
   HRESULT result = CLSIDFromProgID(kDocumentProgId, &clsid);
@@ -298,16 +491,7 @@ ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path) {
 
   // Parsed from the bytes already read and checked, so that the file cannot
   // change between the check and the parse.
-  Variant source;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  if (array == nullptr) ThrowComFailure(path, E_OUTOFMEMORY);
-  V_VT(&source.get()) = VT_ARRAY | VT_UI1;
-  V_ARRAY(&source.get()) = array;
-  void* data = nullptr;
-  if (FAILED(result = SafeArrayAccessData(array, &data))) ThrowComFailure(path, result);
-  if (!bytes.empty()) memcpy(data, bytes.data(), bytes.size());
-  SafeArrayUnaccessData(array);
-
+  Variant source = ByteArray(path, bytes);
   VARIANT_BOOL loaded = VARIANT_FALSE;
   result = document->load(source.get(), &loaded);
   if (FAILED(result)) ThrowComFailure(path, result);
@@ -321,13 +505,17 @@ ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path) {
       error->get_line(&line);
       error->get_linepos(&column);
     }
-    AnsiString message = Utf8Text("源文件") + Quoted(path) + Utf8Text("不是格式正确的XML：");
-    if (line > 0) {
-      message += Utf8Text("第") + AnsiString(std::to_string(line)) + Utf8Text("行第") +
-                 AnsiString(std::to_string(column)) + Utf8Text("列：");
+    AnsiString reason_text = Trimmed(reason.str());
+    if (line <= 0) {
+      FirstSaxError sax_error;
+      DiagnoseWithSax(path, bytes, sax_error);
+      if (sax_error.found) {
+        line = sax_error.line;
+        column = sax_error.column;
+        reason_text = Trimmed(sax_error.reason);
+      }
     }
-    message += Trimmed(reason.str());
-    throw Sysutils::EXmlError(message);
+    throw Sysutils::EXmlError(NotWellFormed(path, line, column, reason_text));
   }
   return document;
 }
