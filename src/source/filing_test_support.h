@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,12 +19,20 @@
 namespace source::testing {
 
 inline std::unique_ptr<platform::XmlDocument> LoadFiling(std::string_view xml) {
-  const std::string path = ::testing::TempDir() + "sbrep_reader_filing.xml";
+  // One file per test, so that tests run in parallel processes never share it.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const std::string path = ::testing::TempDir() + "sbrep_filing_" + name + ".xml";
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << xml;
   }
-  return platform::XmlDocument::Load(platform::AnsiFromUtf8(path));
+  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(path));
+  std::remove(path.c_str());  // the loaded model keeps nothing of the file
+  return document;
 }
 
 // One row of four cells, in the form of the filing format.
