@@ -1,0 +1,196 @@
+// The statement export measured inside one process: the whole run on a typical
+// filing against the XML model's load of the same file alone, so that what the
+// module adds to the parse shows as a ratio (printed last).
+//
+//   sbrep_bench [--filing=PATH] [Google Benchmark flags]
+//
+// Without --filing the repository's sample filing is used.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entry/statement_export.h"
+#include "host/host_settings.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+#include "platform/xml_document.h"
+#include "writer/output_file.h"
+
+namespace {
+
+std::string filing_path = SBREP_SAMPLE_FILING;
+
+// The folder question answered with one fixed folder.
+class FixedFolderUserInterface : public platform::UserInterface {
+ public:
+  explicit FixedFolderUserInterface(std::string folder) : folder_(std::move(folder)) {}
+  bool ChooseFolder(const System::AnsiString&, System::AnsiString& chosen) override {
+    chosen = platform::AnsiFromUtf8(folder_);
+    return true;
+  }
+  void ShowInformation(const System::AnsiString&) override {}
+
+ private:
+  std::string folder_;
+};
+
+// The tax card and the tax period held in memory, keyed by UTF-8 sub-key and name.
+class MemorySettings : public host::HostSettings {
+ public:
+  MemorySettings() {
+    strings_[{"税卡", "纳税人名称"}] = "华信商贸有限公司 & <测试>";
+    strings_[{"税卡", "纳税人识别号"}] = "91110105MA01K7XQ3B";
+    integers_[{"系统参数", "所属年度"}] = 2026;
+    integers_[{"系统参数", "所属月份"}] = 11;
+  }
+  std::optional<System::AnsiString> ReadString(const System::AnsiString& sub_key,
+                                               const System::AnsiString& name) override {
+    const auto found = strings_.find(Key(sub_key, name));
+    if (found == strings_.end()) return std::nullopt;
+    return platform::AnsiFromUtf8(found->second);
+  }
+  std::optional<int> ReadInteger(const System::AnsiString& sub_key,
+                                 const System::AnsiString& name) override {
+    const auto found = integers_.find(Key(sub_key, name));
+    if (found == integers_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  using KeyPair = std::pair<std::string, std::string>;
+  static KeyPair Key(const System::AnsiString& sub_key, const System::AnsiString& name) {
+    return {platform::Utf8FromAnsi(sub_key.view()), platform::Utf8FromAnsi(name.view())};
+  }
+  std::map<KeyPair, std::string> strings_;
+  std::map<KeyPair, int> integers_;
+};
+
+// A fresh folder below the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sbrep-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::uintmax_t FilingBytes() { return std::filesystem::file_size(filing_path); }
+
+void BM_XmlLoad(benchmark::State& state) {
+  const System::AnsiString path = platform::AnsiFromUtf8(filing_path);
+  for (auto _ : state) {
+    std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
+    benchmark::DoNotOptimize(document->DocumentElement());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FilingBytes()));
+}
+BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_StatementExportRun(benchmark::State& state) {
+  TempDir out;
+  FixedFolderUserInterface ui(out.path());
+  MemorySettings settings;
+  entry::ExportEnvironment environment{ui, settings};
+  for (auto _ : state) {
+    System::AnsiString reason;
+    const int result =
+        entry::RunStatementExport(platform::AnsiFromUtf8(filing_path).c_str(), environment, reason);
+    if (result != entry::kExportSucceeded) {
+      state.SkipWithError(("export failed: " + platform::Utf8FromAnsi(reason.view())).c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FilingBytes()));
+}
+BENCHMARK(BM_StatementExportRun)->Unit(benchmark::kMicrosecond);
+
+// The save alone, with a document text of the size a typical export writes:
+// how much of the run is the write of the output file.
+void BM_SaveDocumentText(benchmark::State& state) {
+  TempDir out;
+  const std::string text(static_cast<std::size_t>(state.range(0)), 'x');
+  const System::AnsiString path = platform::AnsiFromUtf8(out.path() + "/YDCWBB_X_202611.XML");
+  for (auto _ : state) writer::SaveDocumentText(text, path);
+}
+BENCHMARK(BM_SaveDocumentText)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per iteration of each benchmark, in microseconds: the median
+// when the benchmarks are repeated, else the one run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+      } else {
+        singles_[name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  std::optional<double> Time(const std::string& name) const {
+    if (const auto found = medians_.find(name); found != medians_.end()) return found->second;
+    if (const auto found = singles_.find(name); found != singles_.end()) return found->second;
+    return std::nullopt;
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+  std::map<std::string, double> singles_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--filing=", 9) == 0) {
+      filing_path = argv[i] + 9;
+      continue;
+    }
+    args.push_back(argv[i]);
+  }
+  int benchmark_argc = static_cast<int>(args.size());
+  benchmark::Initialize(&benchmark_argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(benchmark_argc, args.data())) return 2;
+  if (!std::filesystem::is_regular_file(filing_path)) {
+    std::fprintf(stderr, "sbrep_bench: no filing at %s\n", filing_path.c_str());
+    return 2;
+  }
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const std::optional<double> load = reporter.Time("BM_XmlLoad");
+  const std::optional<double> run = reporter.Time("BM_StatementExportRun");
+  if (load && run && *load > 0) {
+    std::printf(
+        "in-process: export run %.1f us, XML load alone %.1f us, ratio %.2f (target <= 1.3)\n",
+        *run, *load, *run / *load);
+  }
+  return 0;
+}
