@@ -158,7 +158,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   }
 
   TemporaryFile temporary(target);
-  if (!temporary.created()) ThrowFileError(kCannotWrite, path, temporary.creation_error());
+  if (!temporary.created()) ThrowFileError("无法创建文件", path, temporary.creation_error());
 
   std::string_view rest = bytes;
   while (!rest.empty()) {

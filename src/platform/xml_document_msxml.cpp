@@ -290,7 +290,10 @@ struct Span {
   std::size_t length = 0;
 };
 Span DeclaredEncoding(std::string_view bytes) {
-  if (bytes.substr(0, 5) != "<?xml") return {};
+  if (bytes.size() < 6 || bytes.substr(0, 5) != "<?xml" ||
+      (bytes[5] != ' ' && bytes[5] != '\t' && bytes[5] != '\r' && bytes[5] != '\n')) {
+    return {};
+  }
   const std::size_t end = bytes.find("?>");
   if (end == std::string_view::npos) return {};
   const std::string_view declaration = bytes.substr(0, end);
@@ -316,9 +319,8 @@ Span DeclaredEncoding(std::string_view bytes) {
 // The Windows code page of a Chinese encoding name, or 0 for any other name.
 UINT ChineseCodePage(std::string_view name) {
   if (EqualsIgnoringAsciiCase(name, "GB18030")) return 54936;
-  for (const std::string_view gbk : {"GBK", "GB2312", "CP936", "windows-936", "x-gbk"}) {
-    if (EqualsIgnoringAsciiCase(name, gbk)) return 936;
-  }
+  // What Windows programs write as GBK or GB2312 is code page 936.
+  if (EqualsIgnoringAsciiCase(name, "GBK") || EqualsIgnoringAsciiCase(name, "GB2312")) return 936;
   return 0;
 }
 
@@ -628,36 +630,16 @@ namespace {
 
 class MsxmlDocument final : public XmlDocument {
  public:
-  MsxmlDocument(AnsiString path, std::shared_ptr<ComApartment> apartment,
-                ComPtr<IXMLDOMDocument2> document)
-      : path_(std::move(path)), apartment_(std::move(apartment)), document_(std::move(document)) {}
+  explicit MsxmlDocument(std::shared_ptr<const XmlNode::Impl> root) : root_(std::move(root)) {}
 
-  XmlNode DocumentElement() const override {
-    if (!document_) return XmlNode();
-    ComPtr<IXMLDOMElement> root;
-    if (FAILED(document_->get_documentElement(root.put())) || !root) return XmlNode();
-    ComPtr<IXMLDOMNode> node;
-    if (FAILED(root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(node.put())))) {
-      return XmlNode();
-    }
-    return XmlNode(
-        std::make_shared<const XmlNode::Impl>(apartment_, std::move(node), NODE_ELEMENT));
-  }
+  XmlNode DocumentElement() const override { return XmlNode(root_); }
 
-  // Nodes taken earlier hold their own references into MSXML's tree and stay
-  // valid; reactivating parses the file again.
-  void SetActive(bool active) override {
-    if (!active) {
-      document_.Reset();
-    } else if (!document_) {
-      document_ = ParseDocument(path_);
-    }
-  }
+  // MSXML's parser state is gone once the load returns; what is left is the
+  // tree, which every node handed out keeps alive, so there is nothing to free.
+  void SetActive(bool) override {}
 
  private:
-  AnsiString path_;
-  std::shared_ptr<ComApartment> apartment_;  // before document_: destroyed after it
-  ComPtr<IXMLDOMDocument2> document_;
+  std::shared_ptr<const XmlNode::Impl> root_;
 };
 
 }  // namespace
@@ -666,7 +648,14 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
   auto apartment = std::make_shared<ComApartment>();
   if (!apartment->usable()) ThrowComFailure(path, apartment->result());
   ComPtr<IXMLDOMDocument2> document = ParseDocument(path);
-  return std::make_unique<MsxmlDocument>(path, std::move(apartment), std::move(document));
+  ComPtr<IXMLDOMElement> root;
+  HRESULT result = document->get_documentElement(root.put());
+  if (FAILED(result) || !root) ThrowComFailure(path, FAILED(result) ? result : E_UNEXPECTED);
+  ComPtr<IXMLDOMNode> node;
+  result = root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(node.put()));
+  if (FAILED(result)) ThrowComFailure(path, result);
+  return std::make_unique<MsxmlDocument>(
+      std::make_shared<const XmlNode::Impl>(std::move(apartment), std::move(node), NODE_ELEMENT));
 }
 
 }  // namespace platform
