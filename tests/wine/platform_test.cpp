@@ -1,12 +1,16 @@
 // The Windows backends of the platform layer, run under Wine against the module's
 // objects: code page 936 text, the file system and the MSXML 6 document model.
 //
+// The dialogs are answered from a second thread, as a user would answer them.
+//
 // The shared fixtures folder comes from the environment variable SBREP_FIXTURES
 // (a Windows path, or a Unix path that Wine's drive Z: shows); without it, it is
 // found from this file's own path.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,10 +18,12 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "platform/user_interface.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
 
@@ -249,6 +255,137 @@ TEST_F(FileSystemWin32, SaveIntoMissingFolderFailsNamingThePath) {
     EXPECT_NE(error.Message().str().find(path.str()), std::string::npos);
   }
   EXPECT_EQ(FileNames(folder_), std::vector<std::wstring>{});
+}
+
+// ---- Dialogs ----------------------------------------------------------------------
+
+// Answers the first dialog (window class "#32770") that this process shows: a
+// folder dialog with `folder` (or a cancel when empty), a message box with OK.
+// Keeps what the dialog showed. Gives up with a cancel after about half a minute,
+// so that a dialog nobody recognises cannot hold the test for ever.
+class DialogAnswerer {
+ public:
+  explicit DialogAnswerer(std::wstring folder = L"")
+      : folder_(std::move(folder)), thread_([this] { Run(); }) {}
+  ~DialogAnswerer() { Join(); }
+
+  // Waits until the dialog has been answered (or given up); read the fields after.
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::wstring caption;
+  std::vector<std::wstring> texts;  // of the static controls, in window order
+  bool seen = false;
+
+ private:
+  static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        std::wstring(name) == L"#32770") {
+      *reinterpret_cast<HWND*>(found) = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static std::wstring TextOf(HWND window) {
+    std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
+    text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
+    return text;
+  }
+  static BOOL CALLBACK CollectStatic(HWND child, LPARAM texts) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (std::wstring(name) == L"Static") {
+      reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(TextOf(child));
+    }
+    return TRUE;
+  }
+
+  void Run() {
+    HWND dialog = nullptr;
+    for (int attempt = 0; attempt < 300 && dialog == nullptr; ++attempt) {
+      Sleep(100);
+      EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    }
+    if (dialog == nullptr) return;
+    seen = true;
+    Sleep(200);  // let the dialog finish its set-up before it is answered
+    caption = TextOf(dialog);
+    EnumChildWindows(dialog, CollectStatic, reinterpret_cast<LPARAM>(&texts));
+    const bool folder_dialog = FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr) != nullptr;
+    if (folder_dialog && !folder_.empty()) {
+      SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
+    }
+    PostMessageW(dialog, WM_COMMAND, folder_dialog && folder_.empty() ? IDCANCEL : IDOK, 0);
+  }
+
+  std::wstring folder_;
+  std::thread thread_;
+};
+
+bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+using UserInterfaceWin32 = ScratchFolder;
+
+TEST_F(UserInterfaceWin32, ChosenFolderComesBackWithoutTrailingBackslash) {
+  // Wine's dialog does not select folders inside the user's profile (where the
+  // temporary folder is), so this one stands on drive C:.
+  const fs::path chosen =
+      fs::path(L"C:\\") / (L"sbrep输出目录" + std::to_wstring(GetCurrentProcessId()));
+  fs::create_directory(chosen);
+  struct Remove {
+    fs::path path;
+    ~Remove() { fs::remove_all(path); }
+  } remove{chosen};
+  struct Case {
+    const char* name;
+    std::wstring select;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"folder", chosen.wstring(), chosen.wstring()},
+      {"drive root", L"C:\\", L"C:\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnsiString folder = "untouched";
+    bool chosen_one = false;
+    {
+      DialogAnswerer answerer(c.select);
+      chosen_one = platform::PlatformUserInterface().ChooseFolder(
+          platform::AnsiFromUtf8("选择目录要生成XML文件的目录"), folder);
+    }
+    ASSERT_TRUE(chosen_one);
+    EXPECT_EQ(folder.str(), Narrow(c.expected));
+  }
+}
+
+TEST_F(UserInterfaceWin32, FolderDialogShowsTheInstructionAndCanBeCancelled) {
+  AnsiString folder = "untouched";
+  DialogAnswerer answerer;  // cancels
+  const bool chosen = platform::PlatformUserInterface().ChooseFolder(
+      platform::AnsiFromUtf8("选择目录要生成XML文件的目录"), folder);
+  answerer.Join();
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(folder.str(), "untouched");
+  EXPECT_TRUE(answerer.seen);
+  EXPECT_TRUE(Contains(answerer.texts, L"选择目录要生成XML文件的目录"));
+}
+
+TEST(UserInterfaceWin32Message, InformationBoxShowsTheTextUnderItsTitle) {
+  const std::wstring text = L"成功生成文件在：\n\rC:\\报表\\YDCWBB_1_20247.XML";
+  DialogAnswerer answerer;
+  platform::PlatformUserInterface().ShowInformation(Narrow(text));
+  answerer.Join();
+  EXPECT_TRUE(answerer.seen);
+  EXPECT_EQ(answerer.caption, L"信息");
+  EXPECT_TRUE(Contains(answerer.texts, text)) << answerer.texts.size() << " static texts";
 }
 
 // ---- XML document model -----------------------------------------------------------
