@@ -1,1 +1,260 @@
-// placeholder
+// TRegistry on Windows: advapi32's wide API on HKEY_LOCAL_MACHINE.
+//
+// The key path is normalised here exactly as the native store does it (one
+// leading backslash names the hive, runs of backslashes separate like one), so
+// that both builds open the same key for the same text whatever the system's
+// own parser does with such paths.
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "sbrep/sysutils.h"
+
+namespace platform {
+namespace {
+
+constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
+
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+const wchar_t* W(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+std::u16string Wide(const AnsiString& narrow) { return WideFromAnsi(narrow.view()); }
+
+// The system's text for an error code, without its line break.
+AnsiString SystemMessage(LONG code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::u16string text;
+  if (length > 0 && buffer) text.assign(reinterpret_cast<const char16_t*>(buffer), length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
+                           text.back() == u'.')) {
+    text.pop_back();
+  }
+  if (text.empty()) return AnsiFromUtf8("错误 " + std::to_string(code));
+  return AnsiFromWide(text);
+}
+
+// Every advapi32 failure becomes one exception: what was tried, what Windows said.
+[[noreturn]] void ThrowRegistryError(const AnsiString& what, LONG code) {
+  throw Sysutils::ERegistryError(what + AnsiFromUtf8("：") + SystemMessage(code));
+}
+
+// See OpenKey in the header; nothing when the path is invalid.
+std::optional<std::u16string> NormalisedPath(const AnsiString& key) {
+  std::u16string path = Wide(key);
+  if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
+  if (!path.empty() && path.front() == u'\\') return std::nullopt;
+  std::u16string normal;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string::npos) end = path.size();
+    if (end > start) {
+      if (!normal.empty()) normal += u'\\';
+      normal.append(path, start, end - start);
+    }
+    start = end + 1;
+  }
+  return normal;
+}
+
+RegDataType KindOf(DWORD type) {
+  switch (type) {
+    case REG_SZ:
+      return RegDataType::kString;
+    case REG_EXPAND_SZ:
+      return RegDataType::kExpandString;
+    case REG_DWORD:
+      return RegDataType::kInteger;
+    case REG_BINARY:
+      return RegDataType::kBinary;
+    default:
+      return RegDataType::kOther;
+  }
+}
+
+}  // namespace
+
+struct TRegistry::Impl {
+  UniqueKey key;
+  AnsiString key_path;
+
+  AnsiString Where(const AnsiString& name) const {
+    return AnsiFromUtf8("“") + name + AnsiFromUtf8("”（HKEY_LOCAL_MACHINE\\") + key_path +
+           AnsiFromUtf8("）");
+  }
+  HKEY Handle(const AnsiString& name) const {
+    if (!key) ThrowRegistryError(AnsiFromUtf8("访问注册表值") + Where(name), ERROR_INVALID_HANDLE);
+    return key.get();
+  }
+  void Set(const AnsiString& name, DWORD type, const void* data, std::size_t size) {
+    const LONG rc = RegSetValueExW(Handle(name), W(Wide(name)), 0, type,
+                                   static_cast<const BYTE*>(data), static_cast<DWORD>(size));
+    if (rc != ERROR_SUCCESS) {
+      ThrowRegistryError(AnsiFromUtf8("写入注册表值") + Where(name) + AnsiFromUtf8("失败"), rc);
+    }
+  }
+  void SetText(const AnsiString& name, DWORD type, const AnsiString& value) {
+    const std::u16string text = Wide(value);
+    Set(name, type, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  }
+};
+
+TRegistry::TRegistry() : impl_(std::make_unique<Impl>()) {}
+TRegistry::~TRegistry() = default;
+
+bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
+  CloseKey();
+  const auto path = NormalisedPath(key);
+  if (!path) return false;
+  HKEY opened = nullptr;
+  LONG rc;
+  if (can_create && !path->empty()) {
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, W(*path), 0, nullptr, REG_OPTION_NON_VOLATILE, kAccess,
+                         nullptr, &opened, nullptr);
+  } else {
+    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, W(*path), 0, kAccess, &opened);
+  }
+  if (rc != ERROR_SUCCESS) return false;
+  impl_->key.reset(opened);
+  impl_->key_path = key;
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  impl_->key.reset();
+  impl_->key_path = AnsiString();
+}
+
+bool TRegistry::HasCurrentKey() const { return impl_->key != nullptr; }
+
+RegDataType TRegistry::GetDataType(const AnsiString& name) const {
+  if (!impl_->key) return RegDataType::kNone;
+  DWORD type = 0;
+  const LONG rc =
+      RegQueryValueExW(impl_->key.get(), W(Wide(name)), nullptr, &type, nullptr, nullptr);
+  return rc == ERROR_SUCCESS ? KindOf(type) : RegDataType::kNone;
+}
+
+bool TRegistry::ValueExists(const AnsiString& name) const {
+  return GetDataType(name) != RegDataType::kNone;
+}
+
+AnsiString TRegistry::ReadString(const AnsiString& name) const {
+  const HKEY key = impl_->Handle(name);
+  const std::u16string wide_name = Wide(name);
+  const AnsiString what = AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败");
+  DWORD type = 0;
+  DWORD size = 0;
+  LONG rc = RegQueryValueExW(key, W(wide_name), nullptr, &type, nullptr, &size);
+  if (rc == ERROR_FILE_NOT_FOUND) return AnsiString();
+  std::vector<char16_t> text;
+  // The value may grow between the two calls: ask again until it fits.
+  while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+      throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
+                                     AnsiFromUtf8("不是字符串，无法读取"));
+    }
+    text.assign(size / sizeof(char16_t) + 1, u'\0');
+    size = static_cast<DWORD>(text.size() * sizeof(char16_t));
+    rc = RegQueryValueExW(key, W(wide_name), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                          &size);
+    if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+      text.resize(size / sizeof(char16_t));
+      std::u16string value(text.begin(), text.end());
+      value.resize(value.find(u'\0') == std::u16string::npos ? value.size() : value.find(u'\0'));
+      return AnsiFromWide(value);
+    }
+  }
+  if (rc == ERROR_FILE_NOT_FOUND) return AnsiString();
+  ThrowRegistryError(what, rc);
+}
+
+int TRegistry::ReadInteger(const AnsiString& name) const {
+  const HKEY key = impl_->Handle(name);
+  DWORD type = 0;
+  DWORD number = 0;
+  DWORD size = sizeof number;
+  const LONG rc =
+      RegQueryValueExW(key, W(Wide(name)), nullptr, &type, reinterpret_cast<BYTE*>(&number), &size);
+  if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof number) {
+    return static_cast<int>(number);
+  }
+  if (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+    throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
+                                   AnsiFromUtf8("不是整数，无法读取"));
+  }
+  ThrowRegistryError(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败"), rc);
+}
+
+void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
+  impl_->SetText(name, REG_SZ, value);
+}
+
+void TRegistry::WriteExpandString(const AnsiString& name, const AnsiString& value) {
+  impl_->SetText(name, REG_EXPAND_SZ, value);
+}
+
+void TRegistry::WriteInteger(const AnsiString& name, int value) {
+  const DWORD number = static_cast<DWORD>(value);
+  impl_->Set(name, REG_DWORD, &number, sizeof number);
+}
+
+void TRegistry::WriteBinaryData(const AnsiString& name, const void* data, std::size_t size) {
+  impl_->Set(name, REG_BINARY, data, size);
+}
+
+bool TRegistry::DeleteValue(const AnsiString& name) {
+  if (!impl_->key) return false;
+  return RegDeleteValueW(impl_->key.get(), W(Wide(name))) == ERROR_SUCCESS;
+}
+
+void TRegistry::GetValueNames(Classes::TStrings& names) const {
+  names.Clear();
+  if (!impl_->key) return;
+  DWORD longest = 0;
+  if (RegQueryInfoKeyW(impl_->key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  std::vector<wchar_t> buffer(longest + 1);
+  for (DWORD index = 0;;) {
+    DWORD length = static_cast<DWORD>(buffer.size());
+    const LONG rc = RegEnumValueW(impl_->key.get(), index, buffer.data(), &length, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) return;
+    if (rc == ERROR_MORE_DATA) {  // a longer name was added meanwhile
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != ERROR_SUCCESS) {
+      names.Clear();
+      return;
+    }
+    names.Add(AnsiFromWide(
+        std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), length)));
+    ++index;
+  }
+}
+
+// The Windows registry has no store file.
+void SetRegistryStorePath(const AnsiString&) {}
+
+AnsiString RegistryStorePath() { return AnsiString(); }
+
+}  // namespace platform
