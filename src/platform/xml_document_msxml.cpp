@@ -346,31 +346,39 @@ std::string ChineseSourceAsUtf8(const AnsiString& path, std::string bytes) {
   // Without the code page installed (Wine has no GB18030), MSXML decodes alone.
   if (code_page == 0 || !IsValidCodePage(code_page)) return bytes;
 
-  std::u16string wide;
-  long line = 1;
-  long column = 1;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = ChineseCharacterLength(code_page, bytes, at);
-    wchar_t units[2];
-    const int count = at + length <= bytes.size()
-                          ? MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data() + at,
-                                                static_cast<int>(length), units, 2)
-                          : 0;
-    if (count <= 0) {
-      throw Sysutils::EXmlError(NotWellFormed(
-          path, line, column,
-          Utf8Text("按所声明的编码") + AnsiString(bytes.substr(declared.offset, declared.length)) +
-              Utf8Text("无法解读的字节")));
+  const std::string_view name = std::string_view(bytes).substr(declared.offset, declared.length);
+  std::u16string wide(bytes.size(), u'\0');
+  const int decoded = bytes.empty()
+                          ? 0
+                          : MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(),
+                                                static_cast<int>(bytes.size()),
+                                                reinterpret_cast<wchar_t*>(wide.data()),
+                                                static_cast<int>(wide.size()));
+  if (decoded <= 0 && !bytes.empty()) {
+    // Find the first character the code page refuses, to say where it stands.
+    long line = 1;
+    long column = 1;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t length = ChineseCharacterLength(code_page, bytes, at);
+      wchar_t units[2];
+      if (at + length > bytes.size() ||
+          MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data() + at,
+                              static_cast<int>(length), units, 2) <= 0) {
+        break;
+      }
+      if (bytes[at] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+      at += length;
     }
-    wide.append(reinterpret_cast<const char16_t*>(units), count);
-    if (bytes[at] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-    at += length;
+    throw Sysutils::EXmlError(
+        NotWellFormed(path, line, column,
+                      Utf8Text("字节序列不符合所声明的编码“") + AnsiString(name) + Utf8Text("”")));
   }
+  wide.resize(decoded);
   std::string utf8 = Utf8FromWide(wide);
   // The declaration is ASCII and comes first, so it stands at the same place.
   utf8.replace(declared.offset, declared.length, "UTF-8");
