@@ -32,8 +32,8 @@ class TRegistry {
   // throws. Path rules, the same in every backend: one leading backslash is
   // ignored (it names the hive, as in the platform's class); a run of
   // backslashes inside or at the end separates like one; a path that still
-  // starts with a backslash after the first one is invalid. The empty path is
-  // the hive itself.
+  // starts with a backslash after the first one, or has a level longer than
+  // 255 characters, is invalid. The empty path is the hive itself.
   bool OpenKey(const AnsiString& key, bool can_create);
   void CloseKey();
   bool HasCurrentKey() const;
@@ -52,7 +52,8 @@ class TRegistry {
   int ReadInteger(const AnsiString& name) const;
 
   // Write a plain string / a 32-bit integer, replacing a value of any kind.
-  // Throw Sysutils::ERegistryError when the write fails.
+  // Throw Sysutils::ERegistryError when the write fails (also for a value name
+  // longer than 16383 characters, the Windows registry's limit).
   void WriteString(const AnsiString& name, const AnsiString& value);
   void WriteInteger(const AnsiString& name, int value);
   // An expandable string (REG_EXPAND_SZ) / raw bytes (REG_BINARY), as the

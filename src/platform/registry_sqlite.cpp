@@ -35,6 +35,10 @@ constexpr int kApplicationId = 0x53425247;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr std::int64_t kHiveKeyId = 1;
+// The Windows registry's limits, in UTF-16 units, kept so that both builds
+// refuse the same names.
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxValueNameLength = 16383;
 
 constexpr int kRegSz = 1;
 constexpr int kRegExpandSz = 2;
@@ -101,6 +105,7 @@ std::optional<std::vector<std::u16string>> KeyLevels(const AnsiString& key) {
   while (start <= path.size()) {
     std::size_t end = path.find(u'\\', start);
     if (end == std::u16string::npos) end = path.size();
+    if (end - start > kMaxKeyNameLength) return std::nullopt;
     if (end > start) levels.push_back(path.substr(start, end - start));
     start = end + 1;
   }
@@ -332,9 +337,13 @@ struct TRegistry::Impl {
   // Writes one value, replacing one of any kind; keeps its place in the listing.
   void Write(const AnsiString& name, int type, const std::function<void(Statement&)>& bind_data) {
     sqlite3* handle = Db(name);
+    const std::u16string wide = WideFromAnsi(name.view());
+    if (wide.size() > kMaxValueNameLength) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：值名称超过 16383 个字符"));
+    }
     try {
       WriteTransaction transaction(handle);
-      const std::u16string wide = WideFromAnsi(name.view());
       Statement upsert(handle,
                        "INSERT INTO registry_value (key, name, folded, type, data) "
                        "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (key, folded) "

@@ -219,6 +219,21 @@ TEST_F(RegistryTest, PathRules) {
             (std::vector<std::string>{"A", "乗"}));
 }
 
+TEST_F(RegistryTest, NamesAtTheWindowsRegistrysLimits) {
+  TRegistry registry;
+  EXPECT_TRUE(registry.OpenKey(AnsiString("SOFTWARE\\" + std::string(255, 'k')), true));
+  EXPECT_FALSE(registry.OpenKey(AnsiString("SOFTWARE\\" + std::string(256, 'k')), true));
+  ASSERT_TRUE(registry.OpenKey(N("SOFTWARE\\长"), true));
+  std::string longest;
+  for (int i = 0; i < 16383; ++i) longest += "\xB3\xA4";  // 长 in GB18030
+  registry.WriteInteger(AnsiString(longest), 1);
+  EXPECT_EQ(registry.ReadInteger(AnsiString(longest)), 1);
+  const AnsiString too_long(longest + "x");
+  EXPECT_THROW(registry.WriteInteger(too_long, 1), Sysutils::ERegistryError);
+  EXPECT_EQ(registry.ReadString(too_long), "");
+  EXPECT_FALSE(registry.DeleteValue(too_long));
+}
+
 TEST_F(RegistryTest, FileIsPlainUtf8ForTheSqliteTool) {
   {
     TRegistry registry;

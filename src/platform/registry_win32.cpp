@@ -20,6 +20,8 @@ namespace platform {
 namespace {
 
 constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
+// Windows' limit for one level of a key path, checked here because Wine does not.
+constexpr std::size_t kMaxKeyNameLength = 255;
 
 struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
@@ -64,6 +66,7 @@ std::optional<std::u16string> NormalisedPath(const AnsiString& key) {
   while (start <= path.size()) {
     std::size_t end = path.find(u'\\', start);
     if (end == std::u16string::npos) end = path.size();
+    if (end - start > kMaxKeyNameLength) return std::nullopt;
     if (end > start) {
       if (!normal.empty()) normal += u'\\';
       normal.append(path, start, end - start);
