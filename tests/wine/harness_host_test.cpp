@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "host_support.h"
 
 namespace host {
@@ -21,6 +23,13 @@ TEST(HostTest, FindsTheExportsByTheirUndecoratedNames) {
   // Null until the first statement run (none has run when the module is loaded).
   EXPECT_EQ(module.sys_arg_at_load, nullptr);
   EXPECT_EQ(module.tax_card_at_load, nullptr);
+}
+
+TEST(GuardedTextTest, NoticesTheFirstRead) {
+  GuardedText text("C:\\filing.xml");
+  EXPECT_FALSE(text.Touched());
+  EXPECT_EQ(std::strlen(text.get()), 13u);  // let through
+  EXPECT_TRUE(text.Touched());
 }
 
 TEST(DialogDriverTest, ReadsAndClosesAMessageBox) {

@@ -429,6 +429,64 @@ std::vector<std::wstring> ListFolder(const std::filesystem::path& folder) {
   return names;
 }
 
+std::vector<std::wstring> ListTree(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::wstring name = it->path().lexically_relative(folder).wstring();
+    if (it->is_directory()) name += L'\\';
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+// The guarded page of the one GuardedText alive; read by the exception handler.
+std::atomic<char*> guarded_page{nullptr};
+
+LONG CALLBACK LetGuardedReadThrough(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  char* page = guarded_page.load();
+  if (record.ExceptionCode == STATUS_GUARD_PAGE_VIOLATION && page != nullptr &&
+      record.NumberParameters >= 2) {
+    auto* address = reinterpret_cast<char*>(record.ExceptionInformation[1]);
+    // The system has already lifted the guard; retrying the access succeeds.
+    if (address >= page && address < page + 4096) return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+GuardedText::GuardedText(std::string_view text) {
+  if (text.size() >= 4096) throw std::invalid_argument("GuardedText: text too long");
+  auto* page =
+      static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (page == nullptr) throw std::runtime_error(ErrorText("VirtualAlloc", GetLastError()));
+  std::copy(text.begin(), text.end(), page);
+  page[text.size()] = '\0';
+  DWORD old = 0;
+  VirtualProtect(page, 4096, PAGE_READWRITE | PAGE_GUARD, &old);
+  guarded_page = page;
+  text_ = page;
+  handler_ = AddVectoredExceptionHandler(1, LetGuardedReadThrough);
+}
+
+GuardedText::~GuardedText() {
+  RemoveVectoredExceptionHandler(handler_);
+  guarded_page = nullptr;
+  VirtualFree(text_, 0, MEM_RELEASE);
+}
+
+bool GuardedText::Touched() const {
+  MEMORY_BASIC_INFORMATION info{};
+  VirtualQuery(text_, &info, sizeof(info));
+  return (info.Protect & PAGE_GUARD) == 0;
+}
+
 std::wstring Environment(const wchar_t* name) {
   DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
   if (size == 0) return {};

@@ -134,6 +134,28 @@ bool FileExists(const std::wstring& path);
 // The names of the entries of a folder, sorted.
 std::vector<std::wstring> ListFolder(const std::filesystem::path& folder);
 
+// Every file below `folder`, as paths relative to it with backslashes, sorted;
+// folders are listed too, with a trailing backslash.
+std::vector<std::wstring> ListTree(const std::filesystem::path& folder);
+
+// A zero-terminated narrow text alone on a guarded page: the first read of it
+// is noticed (and then let through), which shows whether a call looked at a
+// pointer argument at all. One at a time.
+class GuardedText {
+ public:
+  explicit GuardedText(std::string_view text);
+  ~GuardedText();
+  GuardedText(const GuardedText&) = delete;
+  GuardedText& operator=(const GuardedText&) = delete;
+
+  const char* get() const { return text_; }
+  bool Touched() const;
+
+ private:
+  char* text_ = nullptr;
+  void* handler_ = nullptr;
+};
+
 // An environment variable of the test run; empty when unset.
 std::wstring Environment(const wchar_t* name);
 

@@ -105,9 +105,20 @@ export DISPLAY=:$(tr -dc '0-9' <"$work/display")
 started=$SECONDS
 timeout -k 10 "$kBootTimeout" wineboot -i >"$logs/wineboot.log" 2>&1 ||
   fail_setup "wineboot -i failed or timed out" "$logs/wineboot.log"
-# No window manager on Xvfb: unmanaged windows close at once instead of after ~2 s.
-timeout -k 10 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-  >"$logs/reg.log" 2>&1 || fail_setup "setting X11 Driver\\Managed failed" "$logs/reg.log"
+# No window manager on Xvfb: unmanaged windows close at once instead of after
+# ~2 s. No crash debugger: a test program that crashes ends at once (winedbg
+# would wait for ever) and the run reports it.
+cat >"$work/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=-
+REG
+timeout -k 10 60 wine regedit /S "Z:${work//\//\\}\\settings.reg" >"$logs/regedit.log" 2>&1 ||
+  fail_setup "importing the prefix settings failed" "$logs/regedit.log"
 # The folder dialog sees only drives that exist when the server starts: stop the
 # server, map the drive, and let the tests start a fresh one.
 timeout -k 10 60 wineboot -s >>"$logs/wineboot.log" 2>&1
