@@ -106,16 +106,16 @@ started=$SECONDS
 timeout -k 10 "$kBootTimeout" wineboot -i >"$logs/wineboot.log" 2>&1 ||
   fail_setup "wineboot -i failed or timed out" "$logs/wineboot.log"
 # No window manager on Xvfb: unmanaged windows close at once instead of after
-# ~2 s. No crash debugger: a test program that crashes ends at once (winedbg
-# would wait for ever) and the run reports it.
+# ~2 s. No crash dialog: winedbg writes the backtrace of a crashing test program
+# to its standard error and ends it, instead of waiting for a click.
 cat >"$work/settings.reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Managed"="N"
 
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
-"Debugger"=-
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
 REG
 timeout -k 10 60 wine regedit /S "Z:${work//\//\\}\\settings.reg" >"$logs/regedit.log" 2>&1 ||
   fail_setup "importing the prefix settings failed" "$logs/regedit.log"
