@@ -98,6 +98,12 @@ std::optional<int> ParseInteger(const std::string& text) {
   return value;
 }
 
+// Natively, which settings store a message is about.
+AnsiString StoreNote() {
+  const AnsiString store = platform::RegistryStorePath();
+  return store.IsEmpty() ? AnsiString() : AnsiFromUtf8(" (settings store ") + store + ")";
+}
+
 // "NAME in HKEY_LOCAL_MACHINE\KEY", for messages.
 AnsiString Where(const AnsiString& name, const AnsiString& key) {
   return AnsiFromUtf8("\"") + name + AnsiFromUtf8("\" in HKEY_LOCAL_MACHINE\\") + key;
@@ -108,7 +114,7 @@ int Get(const RegOptions& options, const AnsiString& key) {
   platform::TRegistry registry;
   // Unlike the exports, a look-up from the terminal leaves no empty keys behind.
   if (!registry.OpenKey(key, false)) {
-    PrintErr(AnsiFromUtf8("sbrep reg: no key HKEY_LOCAL_MACHINE\\") + key);
+    PrintErr(AnsiFromUtf8("sbrep reg: no key HKEY_LOCAL_MACHINE\\") + key + StoreNote());
     return 1;
   }
   const RegDataType kind = registry.GetDataType(name);
@@ -150,7 +156,8 @@ int Put(const RegOptions& options, const AnsiString& key) {
   }
   platform::TRegistry registry;
   if (!registry.OpenKey(key, true)) {
-    PrintErr(AnsiFromUtf8("sbrep reg: cannot open or create HKEY_LOCAL_MACHINE\\") + key);
+    PrintErr(AnsiFromUtf8("sbrep reg: cannot open or create HKEY_LOCAL_MACHINE\\") + key +
+             StoreNote());
     return 1;
   }
   try {
@@ -179,7 +186,7 @@ int Delete(const RegOptions& options, const AnsiString& key) {
 int Names(const AnsiString& key) {
   platform::TRegistry registry;
   if (!registry.OpenKey(key, false)) {
-    PrintErr(AnsiFromUtf8("sbrep reg: no key HKEY_LOCAL_MACHINE\\") + key);
+    PrintErr(AnsiFromUtf8("sbrep reg: no key HKEY_LOCAL_MACHINE\\") + key + StoreNote());
     return 1;
   }
   Classes::TStringList names;
