@@ -121,9 +121,11 @@ TEST_F(StatementExportTest, TheDocumentElementMustBeExactlyDzsbb) {
 }
 
 TEST_F(StatementExportTest, AFaultySourceIsNeverAskedAFolderFor) {
-  const std::string source = sources_.Write("filing.xml", SmallFiling(23));
+  // Both statements overflow: the income statement is read first and decides.
+  const std::string source = sources_.Write("filing.xml", SmallFiling(23, 65));
   EXPECT_EQ(Run(source), kExportFailed);
-  EXPECT_NE(Reason().find("SB_SYB"), std::string::npos) << Reason();
+  EXPECT_NE(Reason().find("SB_SYB_MXXX"), std::string::npos) << Reason();
+  EXPECT_EQ(Reason().find("SB_ZCFZB"), std::string::npos) << Reason();
   EXPECT_EQ(ui_.folder_questions, 0);
   EXPECT_EQ(FilesWritten(), 0u);
 }
