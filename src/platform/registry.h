@@ -76,7 +76,9 @@ class TRegistry {
 
 // Natively: the store file that TRegistry opens. Chosen in this order: the path
 // set here (the tool's --registry), the environment variable SBREP_REGISTRY, a
-// file under $XDG_CONFIG_HOME (else ~/.config). On Windows it has no effect.
+// file under $XDG_CONFIG_HOME (else ~/.config). The file is opened by the first
+// OpenKey and created (with its folder, for the default file) only by one with
+// `can_create`. On Windows it has no effect.
 void SetRegistryStorePath(const AnsiString& path);
 AnsiString RegistryStorePath();
 

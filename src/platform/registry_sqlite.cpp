@@ -240,16 +240,18 @@ StoreLocation ChooseStore() {
 }
 
 // Opens the store, or nothing when the file cannot be opened or is no store.
-Database OpenStore() {
+// Without `create` a missing file stays missing: a look-up that may not create
+// keys has nothing to find there anyway.
+Database OpenStore(bool create) {
   const StoreLocation location = ChooseStore();
   const std::string path = Utf8FromAnsi(location.path.view());
-  if (location.is_default) {
+  if (location.is_default && create) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(
+      path.c_str(), &raw, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
   Database db(raw);
   if (rc != SQLITE_OK) return nullptr;
   try {
@@ -368,7 +370,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
   if (!levels) return false;
   try {
     // Opened only now, so that a run that reads no setting never touches the file.
-    if (!impl_->db) impl_->db = OpenStore();
+    if (!impl_->db) impl_->db = OpenStore(can_create);
     if (!impl_->db) return false;
     std::optional<std::int64_t> id = impl_->Find(*levels);
     if (!id && can_create) id = impl_->Create(*levels);

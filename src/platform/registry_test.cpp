@@ -252,6 +252,8 @@ TEST_F(RegistryTest, TheStoreIsOpenedOnlyWhenAKeyIs) {
   { TRegistry registry; }
   EXPECT_FALSE(fs::exists(store_));
   TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("SOFTWARE", false));  // a look-up creates no store
+  EXPECT_FALSE(fs::exists(store_));
   EXPECT_TRUE(registry.OpenKey("SOFTWARE", true));
   EXPECT_TRUE(fs::exists(store_));
 }
