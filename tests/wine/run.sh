@@ -16,7 +16,7 @@ set -uo pipefail
 
 # Seconds allowed for each step; the whole run normally takes well under a minute.
 readonly kBootTimeout=${SBREP_WINE_BOOT_TIMEOUT:-180}
-readonly kTestTimeout=${SBREP_WINE_TEST_TIMEOUT:-300}
+readonly kTestTimeout=${SBREP_WINE_TEST_TIMEOUT:-300}  # each program; CTest allows 900 in all
 readonly kDrive=r:
 
 die() {
@@ -43,6 +43,7 @@ logs=$work/logs
 mkdir -p "$logs" "$work/run" "$work/drive"
 xvfb_pid=
 
+# shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
   set +e
   if [[ -d ${WINEPREFIX:-/nonexistent} ]]; then
@@ -99,7 +100,8 @@ for ((i = 0; i < 200; i++)); do
   sleep 0.05
 done
 [[ -s $work/display ]] || fail_setup "Xvfb did not start" "$logs/xvfb.log"
-export DISPLAY=:$(tr -dc '0-9' <"$work/display")
+display=$(tr -dc '0-9' <"$work/display")
+export DISPLAY=:$display
 
 # ---- The prefix, booted inside that display ----
 started=$SECONDS
