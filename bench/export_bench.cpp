@@ -7,6 +7,7 @@
 // Without --filing the repository's sample filing is used.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,12 @@
 #include "platform/text.h"
 #include "platform/user_interface.h"
 #include "platform/xml_document.h"
+#include "source/balance_sheet_reader.h"
+#include "source/income_statement_reader.h"
+#include "source/statement_tables.h"
+#include "writer/envelope.h"
 #include "writer/output_file.h"
+#include "writer/statement_records.h"
 
 namespace {
 
@@ -125,20 +131,61 @@ void BM_StatementExportRun(benchmark::State& state) {
 }
 BENCHMARK(BM_StatementExportRun)->Unit(benchmark::kMicrosecond);
 
-// The save alone, with a document text of the size a typical export writes:
-// how much of the run is the write of the output file.
+// The document text of the filing, composed as the run composes it.
+std::string ComposeDocument(platform::XmlDocument& document) {
+  source::StatementHeader balance_header;
+  source::BalanceSheetTable balance_table;
+  source::StatementHeader income_header;
+  source::IncomeStatementTable income_table;
+  balance_header.EntityName = u"华信商贸有限公司 & <测试>";
+  income_header.EntityName = balance_header.EntityName;
+  if (!source::ReadIncomeStatement(document.DocumentElement(), income_table, income_header).ok() ||
+      !source::ReadBalanceSheet(document, balance_table, balance_header).ok()) {
+    return std::string();
+  }
+  std::string text;
+  writer::AppendEnvelopeStart(text, "http://schemas.accounting.org.cn");
+  writer::AppendBalanceSheetRecords(text, balance_table, balance_header);
+  writer::AppendIncomeStatementRecords(text, income_table, income_header);
+  writer::AppendEnvelopeEnd(text);
+  return text;
+}
+
+// The run without the host context, the folder question and the save: load,
+// both readers and the writers. What the save adds is the difference to the run.
+void BM_LoadReadCompose(benchmark::State& state) {
+  const System::AnsiString path = platform::AnsiFromUtf8(filing_path);
+  for (auto _ : state) {
+    std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
+    document->SetActive(true);
+    const std::string text = ComposeDocument(*document);
+    if (text.empty()) {
+      state.SkipWithError("the filing does not read");
+      break;
+    }
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_LoadReadCompose)->Unit(benchmark::kMicrosecond);
+
+// The save alone, of the document the filing gives.
 void BM_SaveDocumentText(benchmark::State& state) {
   TempDir out;
-  const std::string text(static_cast<std::size_t>(state.range(0)), 'x');
+  const std::unique_ptr<platform::XmlDocument> document =
+      platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path));
+  document->SetActive(true);
+  const std::string text = ComposeDocument(*document);
   const System::AnsiString path = platform::AnsiFromUtf8(out.path() + "/YDCWBB_X_202611.XML");
   for (auto _ : state) writer::SaveDocumentText(text, path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_SaveDocumentText)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveDocumentText)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per iteration of each benchmark, in microseconds: the median
 // when the benchmarks are repeated, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -181,12 +228,19 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  RatioReporter reporter;
+  // Colours only on a terminal, so that the output can be read by a script.
+  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                               : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
   const std::optional<double> load = reporter.Time("BM_XmlLoad");
   const std::optional<double> run = reporter.Time("BM_StatementExportRun");
+  const std::optional<double> compose = reporter.Time("BM_LoadReadCompose");
+  const std::optional<double> save = reporter.Time("BM_SaveDocumentText");
+  if (compose && save) {
+    std::printf("in-process: parts: load + read + compose %.1f us, save %.1f us\n", *compose, *save);
+  }
   if (load && run && *load > 0) {
     std::printf(
         "in-process: export run %.1f us, XML load alone %.1f us, ratio %.2f (target <= 1.3)\n",

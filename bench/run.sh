@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs every benchmark of sbrep in one go and prints one table: the export of a
+# typical filing, one process per file, against xsltproc with bench/peer.xsl and
+# against cat; the oversized sources (time, peak memory, exit status); and the
+# in-process ratio of the whole export run to the XML load alone.
+#
+#   bench/run.sh                   uses build/native (configured and built if needed)
+#   SBREP_BUILD_DIR=build/x bench/run.sh
+#   RUNS=500 BIG_RUNS=5 bench/run.sh
+#
+# Needs: python3, xsltproc, GNU time (/usr/bin/time).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SBREP_BUILD_DIR:-$root/build/native}
+case $build in /*) ;; *) build=$root/$build ;; esac
+runs=${RUNS:-200}
+big_runs=${BIG_RUNS:-3}
+work=${SBREP_BENCH_WORK:-${TMPDIR:-/tmp}/sbrep-bench}
+
+if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
+  if [[ $build == "$root/build/native" ]]; then
+    cmake --preset native -S "$root" >/dev/null
+  else
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+fi
+cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer >/dev/null
+
+sbrep=$build/sbrep
+bench=$build/sbrep_bench
+timer=$build/sbrep_spawn_timer
+peer=$root/bench/peer.xsl
+for tool in xsltproc /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
+done
+
+name='华信商贸有限公司 & <测试>'
+code=91110105MA01K7XQ3B
+period=2026-11
+ns=http://schemas.accounting.org.cn
+output_name=YDCWBB_${code}_202611.XML
+
+mkdir -p "$work"
+filings=$work/filings
+echo "generating filings in $filings ..." >&2
+python3 "$root/bench/make_filings.py" "$filings" >/dev/null
+typical=$filings/typical.xml
+
+# Output folders: the disk the work folder is on and, where there is one, a
+# memory file system, since the save's flushes cost only on a disk.
+outs=("$work/out")
+out_kinds=("disk ($(df -T "$work" | awk 'NR == 2 {print $2}'))")
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  outs+=("$(mktemp -d /dev/shm/sbrep-bench-XXXXXX)")
+  out_kinds+=("memory (tmpfs)")
+fi
+mkdir -p "${outs[0]}"
+trap 'for o in "${outs[@]:1}"; do rm -rf "$o"; done' EXIT
+
+# The peer has to make the same document: checked once, byte for byte.
+"$sbrep" export "$typical" --out "${outs[0]}" --name "$name" --code "$code" --period "$period" \
+  --namespace-base "$ns" >/dev/null
+xsltproc --stringparam name "$name" --stringparam code "$code" --stringparam period "$period" \
+  --stringparam namespace-base "$ns" -o "${outs[0]}/peer.XML" "$peer" "$typical"
+if cmp -s "${outs[0]}/$output_name" "${outs[0]}/peer.XML"; then
+  peer_check="same bytes as sbrep"
+else
+  peer_check="DIFFERS from sbrep's output"
+fi
+
+report=$work/report.tsv
+: >"$report"
+
+# Peak memory and exit status of one run, from GNU time.
+peak() { # LABEL COMMAND...
+  local label=$1 log=$work/time.log
+  shift
+  /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log" || true
+  local rss exit_status
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
+  exit_status=$(awk -F': ' '/Exit status/ {print $2}' "$log")
+  printf '%s\t%s\t%s\n' "$label" "$rss" "$exit_status" >>"$work/peaks.tsv"
+}
+: >"$work/peaks.tsv"
+
+echo "timing one process per file, $runs runs per case ..." >&2
+for i in "${!outs[@]}"; do
+  out=${outs[$i]}
+  kind=${out_kinds[$i]}
+  "$timer" "$runs" 20 \
+    @"true|$kind" /bin/true \
+    @"cat|$kind" cat "$typical" ">$out/cat.XML" \
+    @"sbrep --version|$kind" "$sbrep" --version \
+    @"sbrep export|$kind" "$sbrep" export "$typical" --out "$out" --name "$name" --code "$code" \
+    --period "$period" --namespace-base "$ns" \
+    @"xsltproc|$kind" xsltproc --stringparam name "$name" --stringparam code "$code" \
+    --stringparam period "$period" --stringparam namespace-base "$ns" -o "$out/peer.XML" "$peer" \
+    "$typical" >>"$report"
+done
+peak "cat" cat "$typical"
+peak "sbrep export" "$sbrep" export "$typical" --out "${outs[0]}" --name "$name" --code "$code" \
+  --period "$period" --namespace-base "$ns"
+peak "xsltproc" xsltproc --stringparam name "$name" -o "${outs[0]}/peer.XML" "$peer" "$typical"
+
+echo "oversized sources, $big_runs runs each ..." >&2
+big_report=$work/big.tsv
+: >"$big_report"
+: >"$work/reasons.txt"
+for file in items_10000 items_35000 big_value_4m items_100000 items_1000000 big_value_100m; do
+  source=$filings/$file.xml
+  bytes=$(stat -c %s "$source")
+  "$timer" "$big_runs" 0 \
+    @"sbrep export|$file|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
+    --code "$code" --period "$period" --namespace-base "$ns" \
+    @"xsltproc --huge|$file|$bytes" xsltproc --huge --stringparam name "$name" \
+    -o "${outs[0]}/peer-big.XML" "$peer" "$source" >>"$big_report"
+  peak "sbrep export|$file" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
+    --code "$code" --period "$period" --namespace-base "$ns"
+  reason=$(tail -n 1 "$work/stderr.log")
+  printf '%s: %s\n' "$file" "${reason:-(no error: the file was written)}" >>"$work/reasons.txt"
+  peak "xsltproc --huge|$file" xsltproc --huge --stringparam name "$name" \
+    -o "${outs[0]}/peer-big.XML" "$peer" "$source"
+  rm -f "${outs[0]}/peer-big.XML" "${outs[0]}/$output_name"
+done
+
+echo "in-process benchmark ..." >&2
+inproc=()
+for i in "${!outs[@]}"; do
+  while IFS= read -r line; do
+    inproc+=("${line#*in-process: } [output on ${out_kinds[$i]}]")
+  done < <(TMPDIR=${outs[$i]%/*} "$bench" --filing="$typical" --benchmark_repetitions=10 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    2>/dev/null | grep 'in-process' || true)
+done
+
+python3 - "$report" "$work/peaks.tsv" "$big_report" "$work/reasons.txt" "$peer_check" \
+  "$runs" "${inproc[@]}" <<'EOF'
+import sys
+
+report, peaks, big, reasons, peer_check, runs = sys.argv[1:7]
+inproc = sys.argv[7:]
+
+def rows(path):
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f if line.strip()]
+
+cpu = "?"
+with open("/proc/cpuinfo") as f:
+    for line in f:
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+import os
+print("machine: %d cores (nproc), %s" % (os.cpu_count(), cpu))
+print()
+print("One typical filing (%s), one process per file, %s runs per case, cases in turn:" % (
+    "16 + 6 income rows, 64 balance items", runs))
+print("%-34s %9s %9s %9s %8s" % ("case | output folder", "median", "min", "max", "failed"))
+medians = {}
+for label, n, med, lo, hi, rss, failed, last in rows(report):
+    case, kind = label.split("|")
+    medians[(case, kind)] = float(med)
+    print("%-34s %7.3f ms %6.3f ms %6.3f ms %6s" % (case + " | " + kind, float(med), float(lo),
+                                                     float(hi), failed))
+print()
+for kind in sorted({k for _, k in medians}):
+    s, c, x = (medians.get((n, kind)) for n in ("sbrep export", "cat", "xsltproc"))
+    v = medians.get(("sbrep --version", kind))
+    t = medians.get(("true", kind))
+    print("ratios, output on %s: sbrep/cat %.2f (target <= 1.3), xsltproc/sbrep %.2f "
+          "(target >= 4), xsltproc/cat %.2f; start only: sbrep --version %.3f ms, true %.3f ms"
+          % (kind, s / c, x / s, x / c, v, t))
+print("peer check: xsltproc with bench/peer.xsl gives %s" % peer_check)
+print()
+peak = {label: (rss, status) for label, rss, status in rows(peaks)}
+print("peak memory of one run (GNU time -v): " + ", ".join(
+    "%s %.1f MB" % (label, int(peak[label][0]) / 1024) for label in ("cat", "sbrep export", "xsltproc")))
+print()
+print("Oversized sources (time over the runs; peak memory and exit status of one run):")
+print("%-15s %-16s %10s %9s %9s %9s %10s %5s" % ("source", "program", "bytes", "median", "min",
+                                                  "max", "peak RSS", "exit"))
+for label, n, med, lo, hi, rss, failed, last in rows(big):
+    program, source, size = label.split("|")
+    mem, status = peak.get(program + "|" + source, ("0", "?"))
+    print("%-15s %-16s %10s %7.1f ms %6.1f ms %6.1f ms %7.1f MB %5s" % (
+        source, program, size, float(med), float(lo), float(hi), int(mem) / 1024, status))
+print()
+print("sbrep's reasons (last line of its error output):")
+with open(reasons, encoding="utf-8", errors="replace") as f:
+    for line in f:
+        print("  " + line.rstrip())
+print()
+print("In-process (sbrep_bench, median of 10 repetitions, interleaved):")
+for line in inproc:
+    print("  " + line)
+EOF
