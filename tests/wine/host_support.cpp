@@ -1,5 +1,6 @@
 #include "host_support.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -20,6 +21,7 @@ constexpr int kMessageTextId = 0xFFFF;
 // before it is closed; generous because a loaded 2-core machine is slow.
 constexpr auto kAnswerGrace = 10s;
 constexpr auto kPollInterval = 20ms;
+constexpr int kSelectAttempts = 20;
 
 std::string ErrorText(const char* what, DWORD error) {
   return std::string(what) + " failed, error " + std::to_string(error);
@@ -242,6 +244,45 @@ void DialogDriver::Run() {
   }
 }
 
+namespace {
+
+// The tree item that holds the selection is the folder's (its text is the
+// folder's name; for a drive's root any item below the top one).
+bool SelectionShows(HWND tree, const std::wstring& folder) {
+  auto caret = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  if (caret == nullptr || caret == root) return false;
+  std::wstring leaf = std::filesystem::path(folder).filename().wstring();
+  if (leaf.empty()) return true;
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = caret;
+  item.pszText = text;
+  item.cchTextMax = static_cast<int>(std::size(text));
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return _wcsicmp(text, leaf.c_str()) == 0;
+}
+
+}  // namespace
+
+// Wine's dialog now and then ignores the first BFFM_SETSELECTIONW (OK then
+// returns the desktop), so the selection is checked and asked for again.
+void DialogDriver::SelectFolder(HWND dialog, const std::wstring& folder) {
+  HWND tree = ChildOfClass(dialog, L"SysTreeView32");
+  for (int attempt = 1; attempt <= kSelectAttempts; ++attempt) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()),
+                        SMTO_NORMAL, 5000, &result);
+    if (SelectionShows(tree, folder)) {
+      select_attempts_ = attempt;
+      return;
+    }
+    std::this_thread::sleep_for(kPollInterval * 5);
+  }
+  select_attempts_ = -1;
+}
+
 void DialogDriver::Answer(HWND dialog) {
   SeenDialog seen;
   seen.caption = WindowText(dialog);
@@ -263,9 +304,7 @@ void DialogDriver::Answer(HWND dialog) {
   switch (seen.kind) {
     case DialogKind::kFolder:
       if (folder_) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE,
-                            reinterpret_cast<LPARAM>(folder_->c_str()), SMTO_NORMAL, 5000, &result);
+        SelectFolder(dialog, *folder_);
         PostCommand(dialog, IDOK);
       } else {
         PostCommand(dialog, IDCANCEL);

@@ -78,15 +78,20 @@ class DialogDriver {
   std::vector<SeenDialog> Seen() const;
   int FolderDialogs() const;
   int MessageBoxes() const;
+  // How many BFFM_SETSELECTIONW the last folder dialog needed until it showed
+  // the folder; -1 when it never did (0: no folder was chosen).
+  int SelectAttempts() const { return select_attempts_; }
 
  private:
   void Run();
   void Answer(HWND dialog);
+  void SelectFolder(HWND dialog, const std::wstring& folder);
 
   std::optional<std::wstring> folder_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<SeenDialog> seen_;
+  std::atomic<int> select_attempts_{0};
   std::thread thread_;
 };
 
