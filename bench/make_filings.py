@@ -10,6 +10,9 @@
   items_1000000.xml      1,000,000 items (about 100 MB)
   big_value_4m.xml       the typical filing with one item name of almost 4 MiB
   big_value_100m.xml     the typical filing with one item name of 100 MB
+  tiny_nodes_4m.xml      almost 4 MiB of empty elements and one-letter texts in
+                         the balance sheet's detail list: the most nodes per byte
+  deep_4m.xml            almost 4 MiB of elements nested in one another there
 
 Only the typical filing resembles a real one; the others are what a damaged or
 hostile source could look like. Every file is written anew (a few seconds).
@@ -66,9 +69,10 @@ def balance_row(line, name, first, second):
             "</SB_ZCFZB_XM>\n" % (line, name, first, second))
 
 
-def write_filing(path, balance_items, big_name_bytes=0):
+def write_filing(path, balance_items, big_name_bytes=0, details=None):
     """Writes a filing with `balance_items` items; the first item's name is made
-    `big_name_bytes` long when that is not 0."""
+    `big_name_bytes` long when that is not 0. `details`, when given, writes the
+    detail list's content instead of items."""
     with open(path, "w", encoding="utf-8", newline="\n") as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n<DZSBB>\n  <SB_SYB>\n')
         out.write("    <SB_SYB_JG>\n      <BBMC>利润表</BBMC>\n      <BBBH>会企02表</BBBH>\n"
@@ -87,6 +91,8 @@ def write_filing(path, balance_items, big_name_bytes=0):
         out.write("    <SB_ZCFZB_BTXX>\n      <NSRSBH>91110105MA01K7XQ3B</NSRSBH>\n"
                   "      <BBRQ>2026-11-30</BBRQ>\n      <JEDW>元</JEDW>\n    </SB_ZCFZB_BTXX>\n")
         out.write("    <SB_ZCFZB_MXXX>\n")
+        if details:
+            details(out)
         chunk = []
         for i in range(balance_items):
             name = BALANCE_NAMES[i % 64]
@@ -110,6 +116,20 @@ def write_filing(path, balance_items, big_name_bytes=0):
         out.write("    </SB_ZCFZB_MXXX>\n  </SB_ZCFZB>\n</DZSBB>\n")
 
 
+# What the detail list's content may take so that the file stays below 4 MiB.
+HOSTILE_BYTES = (4 << 20) - 8 * 1024
+
+
+def tiny_nodes(out):
+    out.write("<a/>x" * (HOSTILE_BYTES // 5))
+
+
+def deep(out):
+    levels = HOSTILE_BYTES // 7
+    out.write("<a>" * levels)
+    out.write("</a>" * levels)
+
+
 FILES = {
     "typical.xml": (64, 0),
     "items_10000.xml": (10_000, 0),
@@ -118,6 +138,8 @@ FILES = {
     "items_1000000.xml": (1_000_000, 0),
     "big_value_4m.xml": (64, (4 << 20) - 16 * 1024),
     "big_value_100m.xml": (64, 100_000_000),
+    "tiny_nodes_4m.xml": (0, 0, tiny_nodes),
+    "deep_4m.xml": (0, 0, deep),
 }
 
 
@@ -127,14 +149,14 @@ def main():
     folder = sys.argv[1]
     only = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--only" else None
     os.makedirs(folder, exist_ok=True)
-    for name, (items, big) in FILES.items():
+    for name, (items, big, *details) in FILES.items():
         if only and not name.startswith(only):
             continue
         path = os.path.join(folder, name)
         # Writing to a scratch name and renaming keeps a half-written file from
         # being mistaken for a finished one.
         scratch = path + ".part"
-        write_filing(scratch, items, big)
+        write_filing(scratch, items, big, *details)
         os.replace(scratch, path)
         print("%-22s %12d bytes" % (name, os.path.getsize(path)))
 

@@ -107,20 +107,30 @@ echo "oversized sources, $big_runs runs each ..." >&2
 big_report=$work/big.tsv
 : >"$big_report"
 : >"$work/reasons.txt"
-for file in items_10000 items_35000 big_value_4m items_100000 items_1000000 big_value_100m; do
+# The peer runs on the shapes a filing has; the last two test sbrep's own memory
+# with the most nodes per byte and the deepest nesting a source below the limit
+# can hold.
+for file in items_10000 items_35000 big_value_4m items_100000 items_1000000 big_value_100m \
+  tiny_nodes_4m deep_4m; do
   source=$filings/$file.xml
   bytes=$(stat -c %s "$source")
-  "$timer" "$big_runs" 0 \
-    @"sbrep export|$file|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
-    --code "$code" --period "$period" --namespace-base "$ns" \
-    @"xsltproc --huge|$file|$bytes" xsltproc --huge --stringparam name "$name" \
-    -o "${outs[0]}/peer-big.XML" "$peer" "$source" >>"$big_report"
+  cases=(@"sbrep export|$file|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name"
+    --code "$code" --period "$period" --namespace-base "$ns")
+  with_peer=1
+  case $file in tiny_nodes_* | deep_*) with_peer=0 ;; esac
+  if ((with_peer)); then
+    cases+=(@"xsltproc --huge|$file|$bytes" xsltproc --huge --stringparam name "$name"
+      -o "${outs[0]}/peer-big.XML" "$peer" "$source")
+  fi
+  "$timer" "$big_runs" 0 "${cases[@]}" >>"$big_report"
   peak "sbrep export|$file" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
     --code "$code" --period "$period" --namespace-base "$ns"
   reason=$(tail -n 1 "$work/stderr.log")
   printf '%s: %s\n' "$file" "${reason:-(no error: the file was written)}" >>"$work/reasons.txt"
-  peak "xsltproc --huge|$file" xsltproc --huge --stringparam name "$name" \
-    -o "${outs[0]}/peer-big.XML" "$peer" "$source"
+  if ((with_peer)); then
+    peak "xsltproc --huge|$file" xsltproc --huge --stringparam name "$name" \
+      -o "${outs[0]}/peer-big.XML" "$peer" "$source"
+  fi
   rm -f "${outs[0]}/peer-big.XML" "${outs[0]}/$output_name"
 done
 
@@ -178,13 +188,17 @@ print("peak memory of one run (GNU time -v): " + ", ".join(
     "%s %.1f MB" % (label, int(peak[label][0]) / 1024) for label in ("cat", "sbrep export", "xsltproc")))
 print()
 print("Oversized sources (time over the runs; peak memory and exit status of one run):")
-print("%-15s %-16s %10s %9s %9s %9s %10s %5s" % ("source", "program", "bytes", "median", "min",
-                                                  "max", "peak RSS", "exit"))
+print("%-15s %-16s %10s %9s %9s %9s %10s %5s  %s" % (
+    "source", "program", "bytes", "median", "min", "max", "peak RSS", "exit",
+    "sbrep target (<= 0.5 s, <= 64 MB)"))
 for label, n, med, lo, hi, rss, failed, last in rows(big):
     program, source, size = label.split("|")
     mem, status = peak.get(program + "|" + source, ("0", "?"))
-    print("%-15s %-16s %10s %7.1f ms %6.1f ms %6.1f ms %7.1f MB %5s" % (
-        source, program, size, float(med), float(lo), float(hi), int(mem) / 1024, status))
+    verdict = ""
+    if program.startswith("sbrep"):
+        verdict = "met" if float(med) <= 500 and int(mem) <= 64 * 1024 else "MISSED"
+    print("%-15s %-16s %10s %7.1f ms %6.1f ms %6.1f ms %7.1f MB %5s  %s" % (
+        source, program, size, float(med), float(lo), float(hi), int(mem) / 1024, status, verdict))
 print()
 print("sbrep's reasons (last line of its error output):")
 with open(reasons, encoding="utf-8", errors="replace") as f:
