@@ -348,12 +348,17 @@ std::string ChineseSourceAsUtf8(const AnsiString& path, std::string bytes) {
 
   const std::string_view name = std::string_view(bytes).substr(declared.offset, declared.length);
   std::u16string wide(bytes.size(), u'\0');
-  const int decoded = bytes.empty()
-                          ? 0
-                          : MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(),
-                                                static_cast<int>(bytes.size()),
-                                                reinterpret_cast<wchar_t*>(wide.data()),
-                                                static_cast<int>(wide.size()));
+  const auto decode = [&](UINT page) {
+    return MultiByteToWideChar(
+        page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+        reinterpret_cast<wchar_t*>(wide.data()), static_cast<int>(wide.size()));
+  };
+  int decoded = bytes.empty() ? 0 : decode(code_page);
+  // A file declared GBK may still hold GB18030's four-byte characters, as the
+  // native build accepts them; GB18030 holds GBK, so it is the second try.
+  if (decoded <= 0 && !bytes.empty() && code_page == 936 && IsValidCodePage(54936)) {
+    decoded = decode(54936);
+  }
   if (decoded <= 0 && !bytes.empty()) {
     // Find the first character the code page refuses, to say where it stands.
     long line = 1;
