@@ -139,13 +139,18 @@ class EntryTest : public testing::Test {
   }
 
   // What every failed statements run shows: -1, the failure text, no message
-  // box, and a reason from GetLastExportError.
+  // box, and a reason from GetLastExportError that names `culprit` (the file,
+  // the setting, the value at fault).
   static void ExpectStatementsFailure(int result, const MessageBuffer& buffer,
-                                      const DialogDriver& driver) {
+                                      const DialogDriver& driver,
+                                      const std::wstring& culprit = L"") {
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(buffer.Holds(kStatementsFailure));
     EXPECT_EQ(driver.MessageBoxes(), 0);
-    EXPECT_NE(LastExportError(), L"");
+    const std::wstring reason = LastExportError();
+    EXPECT_NE(reason, L"");
+    EXPECT_NE(reason.find(culprit), std::wstring::npos)
+        << "reason \"" << ToUtf8(reason) << "\" does not name \"" << ToUtf8(culprit) << "\"";
   }
 
   TempFolder scratch_;
@@ -227,7 +232,7 @@ TEST_P(NoSourceTest, FailsWithoutDialogOrHostObjects) {
 
   int result = CallSetSBRepData(c.null_path ? nullptr : path.c_str(), c.export_kind, buffer);
   driver.Stop();
-  ExpectStatementsFailure(result, buffer, driver);
+  ExpectStatementsFailure(result, buffer, driver, *c.path ? scratch_ / c.path : L"");
   EXPECT_EQ(ToCp936(kStatementsFailure).size() + 1, 33u);
   EXPECT_EQ(driver.Seen().size(), 0u);
   // The file check comes before the host context.
@@ -372,7 +377,7 @@ TEST_F(EntryTest, SourceThatIsNotWellFormedFailsBeforeTheDialog) {
   DialogDriver* driver = nullptr;
 
   int result = ExportStatements(output_folder(), buffer, driver);
-  ExpectStatementsFailure(result, buffer, *driver);
+  ExpectStatementsFailure(result, buffer, *driver, source_path());
   EXPECT_EQ(driver->Seen().size(), 0u);
   EXPECT_EQ(ListTree(output_folder()), std::vector<std::wstring>{});
 }
@@ -383,7 +388,7 @@ TEST_F(EntryTest, TaxCardWithoutCodeFailsBeforeTheDialog) {
   DialogDriver* driver = nullptr;
 
   int result = ExportStatements(output_folder(), buffer, driver);
-  ExpectStatementsFailure(result, buffer, *driver);
+  ExpectStatementsFailure(result, buffer, *driver, L"纳税人识别号");
   EXPECT_EQ(driver->Seen().size(), 0u);
   EXPECT_EQ(ListTree(output_folder()), std::vector<std::wstring>{});
 }
@@ -396,7 +401,7 @@ TEST_F(EntryTest, ReadOnlyTargetIsLeftAsItWas) {
   DialogDriver* driver = nullptr;
 
   int result = ExportStatements(output_folder(), buffer, driver);
-  ExpectStatementsFailure(result, buffer, *driver);
+  ExpectStatementsFailure(result, buffer, *driver, file);
   EXPECT_EQ(driver->FolderDialogs(), 1);
   EXPECT_EQ(ReadFileBytes(file), "an older export\r\n");
   EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -415,7 +420,7 @@ TEST_P(UnsafeCodeTest, WritesNothing) {
   DialogDriver* driver = nullptr;
 
   int result = ExportStatements(output_folder(), buffer, driver);
-  ExpectStatementsFailure(result, buffer, *driver);
+  ExpectStatementsFailure(result, buffer, *driver, GetParam());
   EXPECT_EQ(ListTree(scratch_.path()), before);
 }
 
