@@ -1,8 +1,9 @@
 // The folder dialog and the information box on Windows, owned by the host's active
 // window so that they are modal on its user-interface thread.
+#include <windows.h>
+// After <windows.h>, which they build on.
 #include <ole2.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <string>
 

@@ -1,13 +1,17 @@
 // The XML document model on Windows: MSXML 6 through COM.
 //
-// MSXML's own tree is walked directly; what it shows beyond the model (comment and
+// The file is read here, checked for a DOCTYPE, decoded here when it is declared
+// in a Chinese code page, and handed to MSXML as bytes. MSXML's own tree is then
+// walked directly; what it shows beyond the model (comment and
 // processing-instruction nodes, whitespace-only text that its loader keeps, e.g.
-// as an element's only content) is filtered out here, so that child positions are
-// the same as those of the native backend.
+// as an element's only content) is filtered out, so that child positions are the
+// same as those of the native backend. Nodes keep COM initialised on the thread
+// for as long as any of them lives.
+#include <windows.h>
+// After <windows.h>, which they build on.
 #include <msxml2.h>
 #include <ole2.h>
 #include <oleauto.h>
-#include <windows.h>
 
 #include <memory>
 #include <optional>

@@ -7,8 +7,9 @@
 // (a Windows path, or a Unix path that Wine's drive Z: shows); without it, it is
 // found from this file's own path.
 #include <gtest/gtest.h>
-#include <shlobj.h>
 #include <windows.h>
+// After <windows.h>, which it builds on.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
