@@ -239,7 +239,8 @@ int main(int argc, char** argv) {
   const std::optional<double> compose = reporter.Time("BM_LoadReadCompose");
   const std::optional<double> save = reporter.Time("BM_SaveDocumentText");
   if (compose && save) {
-    std::printf("in-process: parts: load + read + compose %.1f us, save %.1f us\n", *compose, *save);
+    std::printf("in-process: parts: load + read + compose %.1f us, save %.1f us\n", *compose,
+                *save);
   }
   if (load && run && *load > 0) {
     std::printf(
