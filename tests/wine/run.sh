@@ -46,9 +46,10 @@ xvfb_pid=
 # shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
   set +e
-  if [[ -d ${WINEPREFIX:-/nonexistent} ]]; then
-    timeout 30 wineserver -k >/dev/null 2>&1
-    timeout 30 wineserver -w >/dev/null 2>&1
+  # Only our own prefix's server: never one of a WINEPREFIX the caller had set.
+  if [[ -d $work/prefix ]]; then
+    WINEPREFIX=$work/prefix timeout 30 wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$work/prefix timeout 30 wineserver -w >/dev/null 2>&1
   fi
   if [[ -n $xvfb_pid ]]; then
     kill "$xvfb_pid" 2>/dev/null
