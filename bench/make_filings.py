@@ -5,14 +5,14 @@
                          statement rows, 6 supplement rows, 64 balance sheet items,
                          Chinese item names, indented (about 10 KB)
   items_10000.xml        the same with 10,000 balance sheet items (about 1 MB)
-  items_35000.xml        35,000 items: just under the module's source limit
+  items_17000.xml        17,000 items: just under the module's source limit
   items_100000.xml       100,000 items (about 10 MB)
   items_1000000.xml      1,000,000 items (about 100 MB)
-  big_value_4m.xml       the typical filing with one item name of almost 4 MiB
+  big_value_2m.xml       the typical filing with one item name of almost 2 MiB
   big_value_100m.xml     the typical filing with one item name of 100 MB
-  tiny_nodes_4m.xml      almost 4 MiB of empty elements and one-letter texts in
+  tiny_nodes_2m.xml      almost 2 MiB of empty elements and one-letter texts in
                          the balance sheet's detail list: the most nodes per byte
-  deep_4m.xml            almost 4 MiB of elements nested in one another there
+  deep_2m.xml            almost 2 MiB of elements nested in one another there
 
 Only the typical filing resembles a real one; the others are what a damaged or
 hostile source could look like. Every file is written anew (a few seconds).
@@ -116,8 +116,8 @@ def write_filing(path, balance_items, big_name_bytes=0, details=None):
         out.write("    </SB_ZCFZB_MXXX>\n  </SB_ZCFZB>\n</DZSBB>\n")
 
 
-# What the detail list's content may take so that the file stays below 4 MiB.
-HOSTILE_BYTES = (4 << 20) - 8 * 1024
+# What the detail list's content may take so that the file stays below 2 MiB.
+HOSTILE_BYTES = (2 << 20) - 8 * 1024
 
 
 def tiny_nodes(out):
@@ -133,13 +133,13 @@ def deep(out):
 FILES = {
     "typical.xml": (64, 0),
     "items_10000.xml": (10_000, 0),
-    "items_35000.xml": (35_000, 0),
+    "items_17000.xml": (17_000, 0),
     "items_100000.xml": (100_000, 0),
     "items_1000000.xml": (1_000_000, 0),
-    "big_value_4m.xml": (64, (4 << 20) - 16 * 1024),
+    "big_value_2m.xml": (64, (2 << 20) - 16 * 1024),
     "big_value_100m.xml": (64, 100_000_000),
-    "tiny_nodes_4m.xml": (0, 0, tiny_nodes),
-    "deep_4m.xml": (0, 0, deep),
+    "tiny_nodes_2m.xml": (0, 0, tiny_nodes),
+    "deep_2m.xml": (0, 0, deep),
 }
 
 

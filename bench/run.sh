@@ -110,8 +110,8 @@ big_report=$work/big.tsv
 # The peer runs on the shapes a filing has; the last two test sbrep's own memory
 # with the most nodes per byte and the deepest nesting a source below the limit
 # can hold.
-for file in items_10000 items_35000 big_value_4m items_100000 items_1000000 big_value_100m \
-  tiny_nodes_4m deep_4m; do
+for file in items_10000 items_17000 big_value_2m items_100000 items_1000000 big_value_100m \
+  tiny_nodes_2m deep_2m; do
   source=$filings/$file.xml
   bytes=$(stat -c %s "$source")
   cases=(@"sbrep export|$file|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name"

@@ -2,7 +2,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "cli/console.h"
@@ -29,10 +30,15 @@ void PrintErr(const AnsiString& text) {
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
+// stdio rather than iostreams, whose start-up a short-lived tool would pay.
 std::optional<AnsiString> ReadLine() {
-  std::string line;
-  if (!std::getline(std::cin, line)) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  const ssize_t length = getline(&buffer, &capacity, stdin);
+  const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+  if (length < 0) return std::nullopt;
+  std::string line(buffer, static_cast<std::size_t>(length));
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   return platform::AnsiFromUtf8(line);
 }
 

@@ -17,7 +17,7 @@ inline constexpr int kExportCancelled = -2;
 // Sources larger than this are refused before they are parsed: a real monthly
 // filing has a few dozen kilobytes, and the module lives in the host's 32-bit
 // address space.
-inline constexpr unsigned long long kMaxSourceBytes = 4ull << 20;
+inline constexpr unsigned long long kMaxSourceBytes = 2ull << 20;
 
 // What a run needs from its surroundings: who answers the folder question and
 // where the tax card, the tax period and the namespace base come from.

@@ -22,7 +22,7 @@ bool FileExists(const AnsiString& path);
 // The size in bytes of the file at `path`, or nothing when it cannot be examined.
 std::optional<std::uint64_t> FileSize(const AnsiString& path);
 
-// Writes `bytes` to a temporary file in the target's folder, flushes it to disk
+// Writes `bytes` to a temporary file in the target's folder
 // and renames it over `path`. An existing file is replaced without a question;
 // a read-only file of that name is refused. On any failure throws
 // Sysutils::EFileError ("what was tried: what the system said"), removes the

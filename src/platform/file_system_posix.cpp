@@ -184,17 +184,16 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   if ((error = WriteAll(file.get(), bytes)) != 0) {
     ThrowFileError(kCannotWrite, path, SystemReason(error));
   }
-  if (fsync(file.get()) != 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
+  // No fsync: the rename makes the save atomic (a reader sees the old file or
+  // the whole new one, and a failure leaves the old one), which is what the
+  // export promises. Flushing to the disk would double the cost of an export for
+  // a power loss within seconds of it; ext4, Debian's default, already writes a
+  // file renamed over another before the rename itself.
   if ((error = file.Close()) != 0) ThrowFileError(kCannotWrite, path, SystemReason(error));
   if (rename(temporary.path().c_str(), target.c_str()) != 0) {
     ThrowFileError("无法替换文件", path, SystemReason(errno));
   }
   temporary.Release();
-
-  // Makes the rename itself durable. The new file is in place by now, so a
-  // failure here is no failure of the save and is not reported.
-  const FileDescriptor folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) fsync(folder.get());
 }
 
 void FailNthWriteForTesting(int n) { writes_until_failure.store(n > 0 ? n : 0); }

@@ -30,17 +30,16 @@ System::AnsiString TStrings::GetText() const {
 void TStrings::SetText(const System::AnsiString& text) {
   items_.clear();
   const std::string_view all = text.view();
+  // A plain scan: find_first_of with a set of two runs a search per byte.
   std::size_t start = 0;
-  while (start < all.size()) {
-    const std::size_t end = all.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      items_.emplace_back(all.substr(start));
-      break;
-    }
-    items_.emplace_back(all.substr(start, end - start));
-    start = end + 1;
-    if (all[end] == '\r' && start < all.size() && all[start] == '\n') ++start;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const char c = all[i];
+    if (c != '\r' && c != '\n') continue;
+    items_.emplace_back(all.substr(start, i - start));
+    if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+    start = i + 1;
   }
+  if (start < all.size()) items_.emplace_back(all.substr(start));
 }
 
 void TStrings::SaveToFile(const System::AnsiString& path) const {

@@ -128,5 +128,29 @@ TEST(NameValue, LookUp) {
   }
 }
 
+TEST(WholeText, EveryKindOfLineBreakEndsALineAndSavingWritesCrLf) {
+  const struct {
+    std::string text;
+    Entries lines;
+  } cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\r\n", {"one"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\r", {"a"}},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    list.Add("stale");
+    list.SetText(System::AnsiString(c.text));
+    EXPECT_EQ(EntriesOf(list), c.lines) << Printable(c.text);
+    std::string saved;
+    for (const auto& line : c.lines) saved += line + "\r\n";
+    EXPECT_EQ(list.GetText().str(), saved) << Printable(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace Classes

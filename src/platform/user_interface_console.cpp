@@ -2,8 +2,8 @@
 // on the terminal, the information is printed. The terminal speaks UTF-8.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -15,15 +15,29 @@ namespace {
 
 constexpr char kPrompt[] = "文件夹: ";
 
+// stdio rather than iostreams: their start-up alone costs a short-lived process
+// a noticeable part of its run.
+bool ReadStandardInputLine(std::string& line) {
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  const ssize_t length = getline(&buffer, &capacity, stdin);
+  const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+  if (length < 0) return false;
+  line.assign(buffer, static_cast<std::size_t>(length));
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return true;
+}
+
 class ConsoleUserInterface : public UserInterface {
  public:
   // Without a terminal nobody can answer, and a script must not hang on a
   // question: that counts as a cancel.
   bool ChooseFolder(const AnsiString& instruction, AnsiString& folder) override {
     if (!isatty(STDIN_FILENO)) return false;
-    std::cerr << Utf8FromAnsi(instruction.view()) << '\n' << kPrompt << std::flush;
+    std::fprintf(stderr, "%s\n%s", Utf8FromAnsi(instruction.view()).c_str(), kPrompt);
+    std::fflush(stderr);
     std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
+    if (!ReadStandardInputLine(answer)) return false;
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     if (answer.empty()) return false;
     while (answer.size() > 1 && answer.back() == '/') answer.pop_back();
@@ -40,7 +54,9 @@ class ConsoleUserInterface : public UserInterface {
   }
 
   void ShowInformation(const AnsiString& text) override {
-    std::cout << Utf8FromAnsi(text.view()) << '\n' << std::flush;
+    const std::string line = Utf8FromAnsi(text.view()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
   }
 };
 

@@ -93,12 +93,21 @@ bool IsXmlWhitespace(std::string_view run) {
   return true;
 }
 
+constexpr std::size_t kMaxElementDepth = 256;
+
 // Builds the Storage from expat's events.
 class TreeBuilder {
  public:
   TreeBuilder(Storage& storage, const AnsiString& path) : storage_(storage), path_(path) {}
 
   void StartElement(const char* name) {
+    // A filing nests a handful of levels. Deeper documents are refused as
+    // MSXML refuses them, before expat's own stack of open elements grows out of
+    // proportion to the file.
+    if (open_.size() >= kMaxElementDepth) {
+      throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”的元素嵌套超过") +
+                                AnsiString(std::to_string(kMaxElementDepth)) + Narrow("层"));
+    }
     FlushText();
     auto [it, inserted] = name_index_.try_emplace(name, 0);
     if (inserted) {

@@ -166,8 +166,9 @@ TEST_F(XmlDocumentTest, LoadsLargeAndDeepDocuments) {
   for (int i = 0; i < 20000; ++i) {
     xml += "<x><h>" + std::to_string(i) + "</h><n>项目" + std::to_string(i) + "</n></x>\n";
   }
-  for (int i = 0; i < 5000; ++i) xml += "<d>";
-  for (int i = 0; i < 5000; ++i) xml += "</d>";
+  // Together with <r>, 256 levels: the deepest document that loads.
+  for (int i = 0; i < 255; ++i) xml += "<d>";
+  for (int i = 0; i < 255; ++i) xml += "</d>";
   xml += "</r>";
   const auto document = LoadText(xml);
   const XmlNode root = document->DocumentElement();
@@ -179,7 +180,15 @@ TEST_F(XmlDocumentTest, LoadsLargeAndDeepDocuments) {
     deep = deep.Child(0);
     ++depth;
   }
-  EXPECT_EQ(depth, 4999);
+  EXPECT_EQ(depth, 254);
+}
+
+TEST_F(XmlDocumentTest, RefusesNestingDeeperThanMsxmlAccepts) {
+  std::string xml;
+  for (int i = 0; i < 257; ++i) xml += "<d>";
+  for (int i = 0; i < 257; ++i) xml += "</d>";
+  const AnsiString path = Write(xml);
+  EXPECT_EQ(LoadError(path), "源文件“" + Utf8FromAnsi(path.view()) + "”的元素嵌套超过256层");
 }
 
 TEST_F(XmlDocumentTest, RefusesADoctype) {
