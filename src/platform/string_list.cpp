@@ -1,5 +1,6 @@
 // The string list's entries, its whole text and its file save. Comma text and
 // name=value lookup live in string_list_comma_text.cpp.
+#include <algorithm>
 #include <string>
 
 #include "platform/file_system.h"
@@ -30,14 +31,18 @@ System::AnsiString TStrings::GetText() const {
 void TStrings::SetText(const System::AnsiString& text) {
   items_.clear();
   const std::string_view all = text.view();
-  // A plain scan: find_first_of with a set of two runs a search per byte.
+  // Two single-character searches (memchr underneath) rather than a search for
+  // either character, which examines the text a byte at a time.
+  std::size_t next_cr = all.find('\r');
+  std::size_t next_lf = all.find('\n');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const char c = all[i];
-    if (c != '\r' && c != '\n') continue;
-    items_.emplace_back(all.substr(start, i - start));
-    if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
-    start = i + 1;
+  while (next_cr != std::string_view::npos || next_lf != std::string_view::npos) {
+    const std::size_t end = std::min(next_cr, next_lf);
+    items_.emplace_back(all.substr(start, end - start));
+    start = end + 1;
+    if (end == next_cr && next_lf == end + 1) ++start;  // CR LF is one line break
+    if (next_cr < start) next_cr = all.find('\r', start);
+    if (next_lf < start) next_lf = all.find('\n', start);
   }
   if (start < all.size()) items_.emplace_back(all.substr(start));
 }
