@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {
@@ -21,30 +22,7 @@ std::atomic<int> writes_until_failure{0};
 
 constexpr DWORD kWriteChunk = 1 << 20;
 
-std::wstring WidePath(const AnsiString& path) {
-  const std::u16string wide = WideFromAnsi(path.view());
-  return std::wstring(wide.begin(), wide.end());
-}
-
 AnsiString Utf8Text(const char* utf8) { return AnsiFromUtf8(utf8); }
-
-// The system's own description of `code`, without the line break it ends with.
-AnsiString SystemMessage(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::u16string text;
-  if (length > 0 && buffer != nullptr) {
-    text.assign(reinterpret_cast<const char16_t*>(buffer), length);
-  }
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) {
-    text.pop_back();
-  }
-  if (text.empty()) return Utf8Text("系统错误 ") + AnsiString(std::to_string(code));
-  return AnsiFromWide(text);
-}
 
 [[noreturn]] void ThrowFileError(const char* what_utf8, const AnsiString& path, DWORD code) {
   throw Sysutils::EFileError(Utf8Text(what_utf8) + Utf8Text("“") + path + Utf8Text("”：") +
@@ -130,14 +108,14 @@ bool WriteChunk(HANDLE handle, const char* data, DWORD size, DWORD& written) {
 
 bool FileExists(const AnsiString& path) {
   if (path.IsEmpty()) return false;
-  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::optional<std::uint64_t> FileSize(const AnsiString& path) {
   if (path.IsEmpty()) return std::nullopt;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return std::nullopt;
   }
@@ -147,7 +125,7 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path) {
 void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   constexpr const char* kCannotWrite = "无法写入文件";
   if (path.IsEmpty()) ThrowFileError(kCannotWrite, path, ERROR_PATH_NOT_FOUND);
-  const std::wstring target = WidePath(path);
+  const std::wstring target = WideText(path);
 
   // The rename below would replace a read-only file where the system lets it
   // (Wine run as root does); a read-only file is refused here in every case.

@@ -14,6 +14,7 @@
 
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {
@@ -28,47 +29,34 @@ struct KeyCloser {
 };
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
-const wchar_t* W(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::u16string Wide(const AnsiString& narrow) { return WideFromAnsi(narrow.view()); }
-
-// The system's text for an error code, without its line break.
-AnsiString SystemMessage(LONG code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::u16string text;
-  if (length > 0 && buffer) text.assign(reinterpret_cast<const char16_t*>(buffer), length);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
-                           text.back() == u'.')) {
+// The system's text for an error code, also without the full stop it ends with.
+AnsiString RegistryMessage(LONG code) {
+  std::string text = SystemMessage(static_cast<unsigned long>(code)).str();
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
-  if (text.empty()) return AnsiFromUtf8("错误 " + std::to_string(code));
-  return AnsiFromWide(text);
+  return AnsiString(std::move(text));
 }
 
 // Every advapi32 failure becomes one exception: what was tried, what Windows said.
 [[noreturn]] void ThrowRegistryError(const AnsiString& what, LONG code) {
-  throw Sysutils::ERegistryError(what + AnsiFromUtf8("：") + SystemMessage(code));
+  throw Sysutils::ERegistryError(what + AnsiFromUtf8("：") + RegistryMessage(code));
 }
 
 // See OpenKey in the header; nothing when the path is invalid.
-std::optional<std::u16string> NormalisedPath(const AnsiString& key) {
-  std::u16string path = Wide(key);
-  if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
-  if (!path.empty() && path.front() == u'\\') return std::nullopt;
-  std::u16string normal;
+std::optional<std::wstring> NormalisedPath(const AnsiString& key) {
+  std::wstring path = WideText(key);
+  if (!path.empty() && path.front() == L'\\') path.erase(0, 1);
+  if (!path.empty() && path.front() == L'\\') return std::nullopt;
+  std::wstring normal;
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string::npos) end = path.size();
+    std::size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
     if (end - start > kMaxKeyNameLength) return std::nullopt;
     if (end > start) {
-      if (!normal.empty()) normal += u'\\';
+      if (!normal.empty()) normal += L'\\';
       normal.append(path, start, end - start);
     }
     start = end + 1;
@@ -106,15 +94,15 @@ struct TRegistry::Impl {
     return key.get();
   }
   void Set(const AnsiString& name, DWORD type, const void* data, std::size_t size) {
-    const LONG rc = RegSetValueExW(Handle(name), W(Wide(name)), 0, type,
+    const LONG rc = RegSetValueExW(Handle(name), WideText(name).c_str(), 0, type,
                                    static_cast<const BYTE*>(data), static_cast<DWORD>(size));
     if (rc != ERROR_SUCCESS) {
       ThrowRegistryError(AnsiFromUtf8("写入注册表值") + Where(name) + AnsiFromUtf8("失败"), rc);
     }
   }
   void SetText(const AnsiString& name, DWORD type, const AnsiString& value) {
-    const std::u16string text = Wide(value);
-    Set(name, type, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    const std::wstring text = WideText(value);
+    Set(name, type, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
   }
 };
 
@@ -128,10 +116,10 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
   HKEY opened = nullptr;
   LONG rc;
   if (can_create && !path->empty()) {
-    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, W(*path), 0, nullptr, REG_OPTION_NON_VOLATILE, kAccess,
-                         nullptr, &opened, nullptr);
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                         kAccess, nullptr, &opened, nullptr);
   } else {
-    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, W(*path), 0, kAccess, &opened);
+    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, kAccess, &opened);
   }
   if (rc != ERROR_SUCCESS) return false;
   impl_->key.reset(opened);
@@ -150,7 +138,7 @@ RegDataType TRegistry::GetDataType(const AnsiString& name) const {
   if (!impl_->key) return RegDataType::kNone;
   DWORD type = 0;
   const LONG rc =
-      RegQueryValueExW(impl_->key.get(), W(Wide(name)), nullptr, &type, nullptr, nullptr);
+      RegQueryValueExW(impl_->key.get(), WideText(name).c_str(), nullptr, &type, nullptr, nullptr);
   return rc == ERROR_SUCCESS ? KindOf(type) : RegDataType::kNone;
 }
 
@@ -160,11 +148,11 @@ bool TRegistry::ValueExists(const AnsiString& name) const {
 
 AnsiString TRegistry::ReadString(const AnsiString& name) const {
   const HKEY key = impl_->Handle(name);
-  const std::u16string wide_name = Wide(name);
+  const std::wstring wide_name = WideText(name);
   const AnsiString what = AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败");
   DWORD type = 0;
   DWORD size = 0;
-  LONG rc = RegQueryValueExW(key, W(wide_name), nullptr, &type, nullptr, &size);
+  LONG rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, nullptr, &size);
   if (rc == ERROR_FILE_NOT_FOUND) return AnsiString();
   std::vector<char16_t> text;
   // The value may grow between the two calls: ask again until it fits.
@@ -175,8 +163,8 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
     }
     text.assign(size / sizeof(char16_t) + 1, u'\0');
     size = static_cast<DWORD>(text.size() * sizeof(char16_t));
-    rc = RegQueryValueExW(key, W(wide_name), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
-                          &size);
+    rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
+                          reinterpret_cast<BYTE*>(text.data()), &size);
     if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
       text.resize(size / sizeof(char16_t));
       std::u16string value(text.begin(), text.end());
@@ -193,8 +181,8 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
   DWORD type = 0;
   DWORD number = 0;
   DWORD size = sizeof number;
-  const LONG rc =
-      RegQueryValueExW(key, W(Wide(name)), nullptr, &type, reinterpret_cast<BYTE*>(&number), &size);
+  const LONG rc = RegQueryValueExW(key, WideText(name).c_str(), nullptr, &type,
+                                   reinterpret_cast<BYTE*>(&number), &size);
   if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof number) {
     return static_cast<int>(number);
   }
@@ -224,7 +212,7 @@ void TRegistry::WriteBinaryData(const AnsiString& name, const void* data, std::s
 
 bool TRegistry::DeleteValue(const AnsiString& name) {
   if (!impl_->key) return false;
-  return RegDeleteValueW(impl_->key.get(), W(Wide(name))) == ERROR_SUCCESS;
+  return RegDeleteValueW(impl_->key.get(), WideText(name).c_str()) == ERROR_SUCCESS;
 }
 
 void TRegistry::GetValueNames(Classes::TStrings& names) const {

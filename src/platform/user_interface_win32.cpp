@@ -9,24 +9,10 @@
 
 #include "platform/text.h"
 #include "platform/user_interface.h"
+#include "platform/win32_support.h"
 
 namespace platform {
 namespace {
-
-// The shell's folder dialog needs COM on the calling thread. A thread that already
-// has it keeps it; one in the multithreaded apartment is used as it is.
-class ComApartment {
- public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  HRESULT result_;
-};
 
 class ItemIdList {
  public:
@@ -41,16 +27,12 @@ class ItemIdList {
   PIDLIST_ABSOLUTE list_;
 };
 
-std::wstring Wide(const AnsiString& text) {
-  const std::u16string wide = WideFromAnsi(text.view());
-  return std::wstring(wide.begin(), wide.end());
-}
-
 class Win32UserInterface final : public UserInterface {
  public:
   bool ChooseFolder(const AnsiString& instruction, AnsiString& folder) override {
+    // The shell's folder dialog needs COM on the calling thread.
     ComApartment apartment;
-    const std::wstring title = Wide(instruction);
+    const std::wstring title = WideText(instruction);
     wchar_t display_name[MAX_PATH] = {};
     BROWSEINFOW info = {};
     info.hwndOwner = GetActiveWindow();
@@ -77,7 +59,7 @@ class Win32UserInterface final : public UserInterface {
   }
 
   void ShowInformation(const AnsiString& text) override {
-    const std::wstring message = Wide(text);
+    const std::wstring message = WideText(text);
     const std::u16string caption = WideFromUtf8("信息");
     MessageBoxW(GetActiveWindow(), message.c_str(),
                 reinterpret_cast<const wchar_t*>(caption.c_str()), MB_OK | MB_ICONINFORMATION);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/win32_support.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
 
@@ -106,25 +107,6 @@ class Variant {
   VARIANT value_;
 };
 
-// COM for as long as a document or any of its nodes lives. A thread that already
-// has COM keeps it; one in the multithreaded apartment (RPC_E_CHANGED_MODE) is
-// used as it is and never uninitialised by us.
-class ComApartment {
- public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
-  bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-  HRESULT result() const { return result_; }
-
- private:
-  HRESULT result_;
-};
-
 AnsiString Utf8Text(const char* utf8) { return AnsiFromUtf8(utf8); }
 
 AnsiString Quoted(const AnsiString& path) { return Utf8Text("“") + path + Utf8Text("”"); }
@@ -134,26 +116,6 @@ AnsiString Trimmed(std::u16string text) {
     text.pop_back();
   }
   return AnsiFromWide(text);
-}
-
-// The system's own description of an error code or an HRESULT.
-AnsiString SystemMessage(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::u16string text;
-  if (length > 0 && buffer != nullptr) {
-    text.assign(reinterpret_cast<const char16_t*>(buffer), length);
-  }
-  if (buffer != nullptr) LocalFree(buffer);
-  AnsiString message = Trimmed(std::move(text));
-  if (message.IsEmpty()) {
-    char hex[16];
-    wsprintfA(hex, "0x%08lX", static_cast<unsigned long>(code));
-    message = Utf8Text("系统错误 ") + AnsiString(hex);
-  }
-  return message;
 }
 
 [[noreturn]] void ThrowUnreadable(const AnsiString& path, DWORD code) {
@@ -167,9 +129,7 @@ AnsiString SystemMessage(DWORD code) {
 }
 
 std::string ReadWholeFile(const AnsiString& path) {
-  const std::u16string wide = WideFromAnsi(path.view());
-  const std::wstring wide_path(wide.begin(), wide.end());
-  HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowUnreadable(path, GetLastError());
   struct Closer {
