@@ -26,6 +26,7 @@ namespace {
 using platform::AnsiFromUtf8;
 
 constexpr Tolvane::CTaxCardType kTaxCardType = 5;
+constexpr std::size_t kTypicalDocumentBytes = 64 * 1024;
 
 // Callers may keep pointers to earlier host objects, so they are never freed.
 // Holding them here keeps them reachable for leak checkers; the list itself is
@@ -109,7 +110,10 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment,
     return kExportFailed;
   }
 
+  // A typical document is some 45 KB: one allocation instead of a dozen
+  // doublings with their copies.
   std::string document_text;
+  document_text.reserve(kTypicalDocumentBytes);
   writer::AppendEnvelopeStart(document_text, host::ReadNamespaceBase(environment.settings));
   writer::AppendBalanceSheetRecords(document_text, balance_table, balance_header);
   writer::AppendIncomeStatementRecords(document_text, income_table, income_header);

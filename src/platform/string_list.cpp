@@ -20,7 +20,10 @@ void TStrings::Delete(int index) {
 void TStrings::Clear() { items_.clear(); }
 
 System::AnsiString TStrings::GetText() const {
+  std::size_t size = 0;
+  for (const auto& item : items_) size += item.str().size() + 2;
   std::string text;
+  text.reserve(size);
   for (const auto& item : items_) {
     text += item.str();
     text += "\r\n";
