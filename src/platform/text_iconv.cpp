@@ -4,7 +4,6 @@
 // model and of the output document, so it is a hand loop rather than an iconv call.
 #include <iconv.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +17,6 @@ namespace {
 
 constexpr char kNarrowEncoding[] = "GB18030";
 constexpr char kUtf8Encoding[] = "UTF-8";
-// The explicit byte order keeps iconv from writing or expecting a byte-order mark.
-constexpr const char* kWideEncoding =
-    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
 constexpr char16_t kReplacementCharacter = u'\uFFFD';
 constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
@@ -87,14 +83,6 @@ class Converter {
   iconv_t cd_;
 };
 
-Converter& NarrowToWide() {
-  thread_local Converter converter(kWideEncoding, kNarrowEncoding);
-  return converter;
-}
-Converter& WideToNarrow() {
-  thread_local Converter converter(kNarrowEncoding, kWideEncoding);
-  return converter;
-}
 Converter& NarrowToUtf8() {
   thread_local Converter converter(kUtf8Encoding, kNarrowEncoding);
   return converter;
@@ -111,16 +99,6 @@ bool IsAscii(std::string_view bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
-}
-
-std::string_view AsBytes(std::u16string_view wide) {
-  return {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)};
-}
-
-std::u16string WideFromBytes(const std::string& bytes) {
-  std::u16string wide(bytes.size() / sizeof(char16_t), u'\0');
-  bytes.copy(reinterpret_cast<char*>(wide.data()), wide.size() * sizeof(char16_t));
-  return wide;
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -146,17 +124,30 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
+// Narrow <-> wide goes through UTF-8: glibc converts GB18030 <-> UTF-8 with one
+// module, where UTF-16 would load a second one into every short-lived process.
 std::u16string WideFromAnsi(std::string_view narrow) {
   if (IsAscii(narrow)) return std::u16string(narrow.begin(), narrow.end());
-  std::string bytes;
-  NarrowToWide().Convert(narrow, 1, AsBytes(std::u16string_view(&kReplacementCharacter, 1)), bytes);
-  return WideFromBytes(bytes);
+  return WideFromUtf8(Utf8FromAnsi(narrow));
 }
 
 AnsiString AnsiFromWide(std::u16string_view wide) {
-  std::string narrow;
-  WideToNarrow().Convert(AsBytes(wide), sizeof(char16_t), kNarrowReplacement, narrow);
-  return AnsiString(std::move(narrow));
+  // GB18030 holds every character; only a lone surrogate has no narrow form, and
+  // it becomes '?' like anything narrow text cannot hold.
+  std::u16string paired;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const char16_t c = wide[i];
+    const bool pair = IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1]);
+    if (pair) {
+      ++i;
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      if (paired.empty()) paired.assign(wide);
+      paired[i] = u'?';
+    }
+  }
+  std::string utf8 = Utf8FromWide(paired.empty() ? wide : std::u16string_view(paired));
+  if (IsAscii(utf8)) return AnsiString(std::move(utf8));
+  return AnsiFromUtf8(utf8);
 }
 
 std::string Utf8FromWide(std::u16string_view wide) {
