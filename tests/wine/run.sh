@@ -29,7 +29,7 @@ build=$1
 shift
 [[ -d $build ]] || die "no windows build at '$build' (cmake --preset windows && cmake --build --preset windows)"
 build=$(realpath "$build")
-for file in sbrep.dll sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe; do
+for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe; do
   [[ -f $build/$file ]] || die "$build/$file is missing: build the windows preset first"
 done
 for tool in wine wineboot wineserver Xvfb timeout; do
@@ -152,6 +152,27 @@ run_tests() {  # name exe args...
 
 run_tests sbrep_wine_host_tests "$build/sbrep_wine_host_tests.exe" "$@"
 run_tests sbrep_wine_platform_tests "$build/sbrep_wine_platform_tests.exe" "$@"
+
+# ---- The tool, as a user at a Windows console runs it: the same bytes as natively ----
+samples=$(realpath "$here/../../samples")
+mkdir -p "$work/drive/tool"
+rc=0
+(cd "$work/run" && timeout -k 10 120 wine "$build/sbrep.exe" export \
+  "Z:${samples//\//\\}\\sample_filing.xml" --out 'R:\tool' --name '华信商贸有限公司 & <测试>' \
+  --code 91310105MA1FL2B63K --period 2026-11 --namespace-base http://schemas.accounting.org.cn \
+  >"$logs/tool.out" 2>"$logs/tool.err") || rc=$?
+tool_file=$work/drive/tool/YDCWBB_91310105MA1FL2B63K_202611.XML
+# Redirected output is narrow text in the console's code page (936).
+tool_said=$(iconv -f GBK -t UTF-8 "$logs/tool.out" 2>/dev/null | tr -d '\r')
+if [[ $rc -eq 0 ]] && cmp -s "$tool_file" "$fixtures/statements/sample_expected.XML" &&
+  [[ $tool_said == "成功生成文件在：R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML" ]]; then
+  echo "==== sbrep.exe export: written, same bytes as the expected file ===="
+else
+  echo "==== sbrep.exe export FAILED (exit status $rc) ===="
+  echo "said: $tool_said"
+  show_log "sbrep.exe: standard error" "$logs/tool.err"
+  status=1
+fi
 
 if [[ $status -eq 0 ]]; then
   echo "run.sh: all Wine tests passed"
