@@ -25,29 +25,17 @@ ReadStatus ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& 
   const platform::XmlNode statement = document.DocumentElement().FindChild(kStatement);
   if (!statement) return ReadStatus::Failed(internal::MissingElementReason(kStatement));
 
-  platform::XmlNode parts[3];
-  const std::u16string_view part_names[3] = {kStructure, kHeader, kDetails};
-  for (int i = 0; i < 3; ++i) {
-    parts[i] = statement.FindChild(part_names[i]);
-    if (!parts[i]) {
-      return ReadStatus::Failed(internal::MissingChildElementReason(kStatement, part_names[i]));
-    }
+  constexpr std::u16string_view kPartNames[] = {kStructure, kHeader, kDetails};
+  platform::XmlNode parts[std::size(kPartNames)];
+  if (ReadStatus found = internal::FindStatementParts(statement, kStatement, kPartNames, parts);
+      !found.ok()) {
+    return found;
   }
-  const platform::XmlNode& structure = parts[0];
-  const platform::XmlNode& header_element = parts[1];
   const platform::XmlNode& details = parts[2];
-
-  // The structure information only has to be there; nothing in it is read.
-  if (!structure.HasChildNodes()) {
-    return ReadStatus::Failed(internal::NoChildNodesReason(kStructure));
-  }
-  if (!header_element.HasChildNodes()) {
-    return ReadStatus::Failed(internal::NoChildNodesReason(kHeader));
-  }
-  // The report date is the header's second child; the first is not read.
-  if (internal::ReadChildText(header_element, 1, header.ReportDate) ==
-      internal::ValueRead::kHoldsElements) {
-    return ReadStatus::Failed(internal::HeaderHoldsElementsReason(kBalanceSheetWords, kHeader));
+  if (ReadStatus read = internal::ReadStructureAndReportDate(parts[0], kStructure, parts[1],
+                                                             kHeader, kBalanceSheetWords, header);
+      !read.ok()) {
+    return read;
   }
 
   // Items beyond the table would be lost without a word: refuse the filing

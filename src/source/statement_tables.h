@@ -7,8 +7,8 @@
 namespace source {
 
 // Slot 0 of every column is never filled and never written.
-inline constexpr int kIncomeRowCount = 16;      // positions 1..16: income statement
-inline constexpr int kSupplementRowCount = 6;   // positions 17..22: supplement
+inline constexpr int kIncomeRowCount = 16;     // positions 1..16: income statement
+inline constexpr int kSupplementRowCount = 6;  // positions 17..22: supplement
 inline constexpr int kIncomeTableRows = kIncomeRowCount + kSupplementRowCount;
 inline constexpr int kBalanceSheetRowCount = 64;  // rows 1..64
 
@@ -27,7 +27,7 @@ struct StatementTable {
   std::array<std::u16string, kSlots> PeriodEndAmount;
 };
 
-using IncomeStatementTable = StatementTable<kIncomeTableRows>;  // 23 slots
+using IncomeStatementTable = StatementTable<kIncomeTableRows>;    // 23 slots
 using BalanceSheetTable = StatementTable<kBalanceSheetRowCount>;  // 65 slots
 
 }  // namespace source
