@@ -49,6 +49,20 @@ run export "$sample"
 check "no --out without a terminal is a usage error" test "$code" -eq 2
 check "a usage error prints the usage" grep -qF "sbrep export SOURCE" "$work/err"
 
+# At a terminal without --out the tool asks for the folder; an empty answer cancels.
+if command -v script >/dev/null; then
+  mkdir -p "$work/asked"
+  printf '%s\n' "$work/asked" | script -qec "'$tool' export '$sample' --name A --code TTY --period 2026-11" \
+    /dev/null >"$work/out" 2>&1
+  check "at a terminal the folder is asked for" grep -qF "选择目录要生成XML文件的目录" "$work/out"
+  check "the answered folder gets the file" test -f "$work/asked/YDCWBB_TTY_202611.XML"
+  printf '\n' | script -qec "'$tool' export '$sample' --name A --code TTY2 --period 2026-11" /dev/null \
+    >"$work/out" 2>&1
+  code=$?
+  check "an empty answer cancels" test "$code" -eq 1
+  check "a cancel says so" grep -qF "没有选择输出目录" "$work/out"
+fi
+
 for args in "export" "export a b --out x" "export a --period 2026-13 --out x" "export a --bogus" "frobnicate"; do
   # shellcheck disable=SC2086
   run $args
