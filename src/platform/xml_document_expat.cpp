@@ -10,6 +10,7 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -279,9 +280,9 @@ class FileHandle {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// Fills `block` with up to kBlockSize bytes; an empty block is the end of the file.
-void ReadBlock(int fd, const AnsiString& path, std::string& block) {
-  block.resize(kBlockSize);
+// Fills `block` with up to `block_size` bytes; an empty block is the end of the file.
+void ReadBlock(int fd, const AnsiString& path, std::size_t block_size, std::string& block) {
+  block.resize(block_size);
   std::size_t filled = 0;
   while (filled < block.size()) {
     const ssize_t n = read(fd, block.data() + filled, block.size() - filled);
@@ -473,8 +474,15 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
   FileHandle file(open(Utf8FromAnsi(path.view()).c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) ThrowReadError(path, errno);
 
+  // A filing is far smaller than a block: a block of the file's size (and one
+  // byte to see its end) spares clearing and touching memory that is never read.
+  struct stat status;
+  const std::size_t block_size = fstat(file.get(), &status) == 0 && status.st_size >= 0 &&
+                                         static_cast<std::uint64_t>(status.st_size) < kBlockSize
+                                     ? static_cast<std::size_t>(status.st_size) + 1
+                                     : kBlockSize;
   std::string block;
-  ReadBlock(file.get(), path, block);
+  ReadBlock(file.get(), path, block_size, block);
   const std::string encoding = DeclaredEncoding(block);
   std::unique_ptr<ChineseDecoder> decoder;
   if (IsChineseCodePage(encoding)) decoder = std::make_unique<ChineseDecoder>(path);
@@ -512,7 +520,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
       ThrowNotWellFormed(path, line, column, XML_ErrorString(error));
     }
     if (last) break;
-    ReadBlock(file.get(), path, block);
+    ReadBlock(file.get(), path, block_size, block);
   }
 
   builder.Finish();
