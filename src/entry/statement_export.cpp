@@ -127,7 +127,7 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment,
                                  _SysArg->GetSysMonth(), failure_reason)) {
     return kExportFailed;
   }
-  writer::SaveDocumentText(document_text, OutputPath);
+  writer::SaveDocumentText(std::move(document_text), OutputPath);
   failure_reason = AnsiString();
   return kExportSucceeded;
 }

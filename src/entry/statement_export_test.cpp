@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "entry/test_support.h"
@@ -82,6 +83,18 @@ TEST_F(StatementExportTest, TheSampleFilingGivesTheGoldenFile) {
       << Reason();
   EXPECT_EQ(ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML")),
             ReadBytes(std::string(SBREP_FIXTURES) + "/statements/sample_expected.XML"));
+}
+
+TEST_F(StatementExportTest, ALineBreakInAValueIsWrittenAsCrLf) {
+  std::string filing = SmallFiling();
+  // Character references keep the breaks through the parser's line-end handling.
+  filing.replace(filing.find("项目1<"), 7, "项&#10;目&#13;&#10;一&#13;");
+  ASSERT_EQ(Run(sources_.Write("filing.xml", filing)), kExportSucceeded) << Reason();
+  const std::string bytes = ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML"));
+  EXPECT_NE(bytes.find("<项目 gssm:locID='062'>项\r\n目\r\n一\r\n</项目>"), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 4);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 4);
 }
 
 TEST_F(StatementExportTest, TheNamespaceBaseComesFromTheSettings) {

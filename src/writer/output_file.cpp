@@ -52,7 +52,15 @@ bool ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_co
   return true;
 }
 
-void SaveDocumentText(const std::string& document_text, const AnsiString& output_path) {
+void SaveDocumentText(std::string document_text, const AnsiString& output_path) {
+  // The pieces hold no line break, so unless a value brings one the document is
+  // a single line, which a string list saves as the text and CR LF: written as
+  // it stands, without the two copies of the list's way.
+  if (!document_text.empty() && document_text.find_first_of("\r\n") == std::string::npos) {
+    document_text += "\r\n";
+    platform::WriteFileAtomically(output_path, document_text);
+    return;
+  }
   Classes::TStringList lines;
   lines.SetText(document_text);
   lines.SaveToFile(output_path);

@@ -27,6 +27,6 @@ bool ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_co
 // Writes `document_text` to `output_path` as a string list saves it: every line
 // followed by CR LF, no byte-order mark; the file is replaced atomically. Throws
 // Sysutils::EFileError when it cannot be written; nothing partial is left.
-void SaveDocumentText(const std::string& document_text, const AnsiString& output_path);
+void SaveDocumentText(std::string document_text, const AnsiString& output_path);
 
 }  // namespace writer
