@@ -113,14 +113,15 @@ class TerminalUserInterface : public platform::UserInterface {
   explicit TerminalUserInterface(std::optional<AnsiString> out) : out_(std::move(out)) {}
 
   bool ChooseFolder(const AnsiString& instruction, AnsiString& folder) override {
+    // Like the dialog this stands in for, the answer is a full path.
     if (out_) {
-      folder = WithoutTrailingDelimiter(out_->str());
+      folder = platform::AbsolutePath(WithoutTrailingDelimiter(out_->str()));
       return true;
     }
     PrintErr(instruction);
     std::optional<AnsiString> answer = ReadLine();
     if (!answer || answer->IsEmpty()) return false;
-    folder = WithoutTrailingDelimiter(answer->str());
+    folder = platform::AbsolutePath(WithoutTrailingDelimiter(answer->str()));
     return true;
   }
 

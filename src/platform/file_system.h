@@ -19,6 +19,10 @@ extern const char kPathDelimiter;
 // that cannot be examined are no file.
 bool FileExists(const AnsiString& path);
 
+// `path` made absolute against the current folder, as a folder dialog would
+// report it; an absolute or empty path comes back as it is.
+AnsiString AbsolutePath(const AnsiString& path);
+
 // The size in bytes of the file at `path`, or nothing when it cannot be examined.
 std::optional<std::uint64_t> FileSize(const AnsiString& path);
 

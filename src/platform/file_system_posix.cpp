@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -194,6 +195,17 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     ThrowFileError("无法替换文件", path, SystemReason(errno));
   }
   temporary.Release();
+}
+
+AnsiString AbsolutePath(const AnsiString& path) {
+  if (path.IsEmpty() || path.str().front() == '/') return path;
+  const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+  if (!cwd) return path;
+  std::string folder = cwd.get();
+  const std::string relative = OsPath(path);
+  if (relative == ".") return AnsiFromUtf8(folder);
+  if (folder.back() != '/') folder += '/';
+  return AnsiFromUtf8(folder + relative);
 }
 
 void FailNthWriteForTesting(int n) { writes_until_failure.store(n > 0 ? n : 0); }

@@ -158,6 +158,18 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   temporary.Release();
 }
 
+AnsiString AbsolutePath(const AnsiString& path) {
+  if (path.IsEmpty()) return path;
+  const std::wstring wide = WideText(path);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return AnsiFromWide(std::u16string(full.begin(), full.end()));
+}
+
 void FailNthWriteForTesting(int n) { writes_until_failure.store(n > 0 ? n : 0); }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 # The sbrep tool as a user at a terminal (or a script) meets it: exit codes,
 # what it prints, and the file it writes. Argument: the tool.
 set -uo pipefail
-tool="$1"
+tool="$(realpath "$1")"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -31,6 +31,10 @@ check "export exits 0" test "$code" -eq 0
 check "export says where the file went" grep -qxF "成功生成文件在：$file" "$work/out"
 check "export writes the expected bytes" \
   cmp -s "$file" "$root/tests/fixtures/statements/sample_expected.XML"
+
+(cd "$work" && "$tool" export "$sample" --out dir --name A --code REL --period 2026-11 >"$work/out" 2>&1)
+check "a relative --out is reported as a full path" \
+  grep -qxF "成功生成文件在：$work/dir/YDCWBB_REL_202611.XML" "$work/out"
 
 run export "$work/none.xml" --out "$work/dir"
 check "a missing source exits 1" test "$code" -eq 1
