@@ -56,7 +56,9 @@ void SaveDocumentText(std::string document_text, const AnsiString& output_path) 
   // The pieces hold no line break, so unless a value brings one the document is
   // a single line, which a string list saves as the text and CR LF: written as
   // it stands, without the two copies of the list's way.
-  if (!document_text.empty() && document_text.find_first_of("\r\n") == std::string::npos) {
+  // (Two single-character searches: find_first_of would search byte by byte.)
+  if (!document_text.empty() && document_text.find('\r') == std::string::npos &&
+      document_text.find('\n') == std::string::npos) {
     document_text += "\r\n";
     platform::WriteFileAtomically(output_path, document_text);
     return;
