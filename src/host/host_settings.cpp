@@ -36,8 +36,10 @@ class RegistrySettings : public HostSettings {
   }
 
  private:
+  // Read only: the tax card and the period are machine settings that a user
+  // without the right to change them must still be able to export with.
   static bool OpenBelowProductKey(platform::TRegistry& registry, const AnsiString& sub_key) {
-    return registry.OpenKey(regutil::ProductKeyPath(AnsiString()) + sub_key, false);
+    return registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key);
   }
 };
 

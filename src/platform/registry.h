@@ -35,6 +35,9 @@ class TRegistry {
   // starts with a backslash after the first one, or has a level longer than
   // 255 characters, is invalid. The empty path is the hive itself.
   bool OpenKey(const AnsiString& key, bool can_create);
+  // Opens an existing `key` for reading only, so that a user who may read the
+  // machine's settings but not change them can use them; writes then fail.
+  bool OpenKeyReadOnly(const AnsiString& key);
   void CloseKey();
   bool HasCurrentKey() const;
 

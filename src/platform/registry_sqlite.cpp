@@ -383,6 +383,10 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
   }
 }
 
+// The store has no access rights of its own: reading only is opening without
+// creating anything.
+bool TRegistry::OpenKeyReadOnly(const AnsiString& key) { return OpenKey(key, false); }
+
 void TRegistry::CloseKey() {
   impl_->key.reset();
   impl_->key_path = AnsiString();

@@ -109,22 +109,35 @@ struct TRegistry::Impl {
 TRegistry::TRegistry() : impl_(std::make_unique<Impl>()) {}
 TRegistry::~TRegistry() = default;
 
-bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
-  CloseKey();
+namespace {
+
+bool Open(TRegistry::Impl& impl, const AnsiString& key, bool can_create, REGSAM access) {
   const auto path = NormalisedPath(key);
   if (!path) return false;
   HKEY opened = nullptr;
   LONG rc;
   if (can_create && !path->empty()) {
     rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         kAccess, nullptr, &opened, nullptr);
+                         access, nullptr, &opened, nullptr);
   } else {
-    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, kAccess, &opened);
+    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, access, &opened);
   }
   if (rc != ERROR_SUCCESS) return false;
-  impl_->key.reset(opened);
-  impl_->key_path = key;
+  impl.key.reset(opened);
+  impl.key_path = key;
   return true;
+}
+
+}  // namespace
+
+bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
+  CloseKey();
+  return Open(*impl_, key, can_create, kAccess);
+}
+
+bool TRegistry::OpenKeyReadOnly(const AnsiString& key) {
+  CloseKey();
+  return Open(*impl_, key, false, KEY_READ);
 }
 
 void TRegistry::CloseKey() {

@@ -148,5 +148,19 @@ TEST_F(RegistryWin32Test, AFailedWriteSaysWhatAndWhy) {
   EXPECT_EQ(closed.GetDataType("x"), RegDataType::kNone);
 }
 
+// The host context reads the machine's settings this way, so that a user who
+// may not change them can still export.
+TEST_F(RegistryWin32Test, ReadOnlyOpeningReadsButNeitherCreatesNorWrites) {
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKeyReadOnly(AnsiString(kRoot) + "\\Missing"));
+  EXPECT_FALSE(registry.OpenKey(AnsiString(kRoot) + "\\Missing", false)) << "nothing was created";
+
+  ASSERT_TRUE(registry.OpenKey(AnsiString(kRoot) + "\\Card", true));
+  registry.WriteString(N("纳税人识别号"), "123");
+  ASSERT_TRUE(registry.OpenKeyReadOnly(AnsiString(kRoot) + "\\card"));
+  EXPECT_EQ(registry.ReadString(N("纳税人识别号")), "123");
+  EXPECT_THROW(registry.WriteString("other", "x"), Sysutils::ERegistryError);
+}
+
 }  // namespace
 }  // namespace platform
