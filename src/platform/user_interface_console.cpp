@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -42,14 +43,7 @@ class ConsoleUserInterface : public UserInterface {
     if (answer.empty()) return false;
     while (answer.size() > 1 && answer.back() == '/') answer.pop_back();
     // The dialog this stands in for answers with a full path.
-    if (answer.front() != '/') {
-      const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-      if (cwd) {
-        const std::string base = cwd.get();
-        answer = answer == "." ? base : base + (base == "/" ? "" : "/") + answer;
-      }
-    }
-    folder = AnsiFromUtf8(answer);
+    folder = AbsolutePath(AnsiFromUtf8(answer));
     return true;
   }
 
