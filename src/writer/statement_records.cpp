@@ -57,6 +57,45 @@ constexpr std::string_view kBalanceSheetHeadingTail =
     "</项目><行次 gssm:locID='063'/><年初数 gssm:locID='064'/><期末数 gssm:locID='065'/>"
     "</资产负债表>";
 
+// The tags that differ between the kinds of data record.
+struct DataRecordTags {
+  bool with_line_number;
+  std::string_view year_start;  // start tag of "年初数"
+  std::string_view period_end;  // start tag of "期末数"
+  std::string_view record_end;
+};
+
+constexpr DataRecordTags kBalanceSheetTags = {true, "<年初数 gssm:locID='064'>",
+                                              "<期末数 gssm:locID='065'>", "</资产负债表>"};
+constexpr DataRecordTags kIncomeStatementTags = {true, "<年初数 gssm:locID='066'>",
+                                                 "<期末数 gssm:locID='067'>", "</利润表>"};
+constexpr DataRecordTags kSupplementTags = {false, "<年初数 gssm:locID='066'>",
+                                            "<期末数 gssm:locID='076'>", "</利润表补充资料>"};
+
+// One data record: the composed prefix (which ends with the item's start tag),
+// then the row's values in slot `slot`. Empty values give a start tag directly
+// followed by its end tag.
+template <int kRows>
+void AppendDataRecord(std::string& document_text, const std::string& prefix,
+                      const source::StatementTable<kRows>& table, int slot,
+                      const DataRecordTags& tags) {
+  document_text += prefix;
+  AppendXmlText(document_text, table.ItemName[slot]);
+  document_text += "</项目>";
+  if (tags.with_line_number) {
+    document_text += "<行次 gssm:locID='063'>";
+    AppendXmlText(document_text, table.LineNumber[slot]);
+    document_text += "</行次 >";
+  }
+  document_text += tags.year_start;
+  AppendXmlText(document_text, table.YearStartAmount[slot]);
+  document_text += "</年初数>";
+  document_text += tags.period_end;
+  AppendXmlText(document_text, table.PeriodEndAmount[slot]);
+  document_text += "</期末数>";
+  document_text += tags.record_end;
+}
+
 }  // namespace
 
 void AppendBalanceSheetRecords(std::string& document_text, const source::BalanceSheetTable& table,
@@ -73,15 +112,7 @@ void AppendBalanceSheetRecords(std::string& document_text, const source::Balance
         break;
       }
     }
-    document_text += prefix;
-    AppendXmlText(document_text, table.ItemName[row]);
-    document_text += "</项目><行次 gssm:locID='063'>";
-    AppendXmlText(document_text, table.LineNumber[row]);
-    document_text += "</行次 ><年初数 gssm:locID='064'>";
-    AppendXmlText(document_text, table.YearStartAmount[row]);
-    document_text += "</年初数><期末数 gssm:locID='065'>";
-    AppendXmlText(document_text, table.PeriodEndAmount[row]);
-    document_text += "</期末数></资产负债表>";
+    AppendDataRecord(document_text, prefix, table, row, kBalanceSheetTags);
   }
 }
 
@@ -98,23 +129,9 @@ void AppendIncomeStatementRecords(std::string& document_text,
   // line number element, so positions 17..22 never show theirs.
   for (int position = 1; position <= source::kIncomeTableRows; ++position) {
     if (position <= source::kIncomeRowCount) {
-      document_text += income_prefix;
-      AppendXmlText(document_text, table.ItemName[position]);
-      document_text += "</项目><行次 gssm:locID='063'>";
-      AppendXmlText(document_text, table.LineNumber[position]);
-      document_text += "</行次 ><年初数 gssm:locID='066'>";
-      AppendXmlText(document_text, table.YearStartAmount[position]);
-      document_text += "</年初数><期末数 gssm:locID='067'>";
-      AppendXmlText(document_text, table.PeriodEndAmount[position]);
-      document_text += "</期末数></利润表>";
+      AppendDataRecord(document_text, income_prefix, table, position, kIncomeStatementTags);
     } else {
-      document_text += supplement_prefix;
-      AppendXmlText(document_text, table.ItemName[position]);
-      document_text += "</项目><年初数 gssm:locID='066'>";
-      AppendXmlText(document_text, table.YearStartAmount[position]);
-      document_text += "</年初数><期末数 gssm:locID='076'>";
-      AppendXmlText(document_text, table.PeriodEndAmount[position]);
-      document_text += "</期末数></利润表补充资料>";
+      AppendDataRecord(document_text, supplement_prefix, table, position, kSupplementTags);
     }
   }
 }
