@@ -12,8 +12,6 @@
 // Several processes may use the file at once: WAL journal, a busy timeout, and
 // BEGIN IMMEDIATE for every write so that no write is lost to a lock upgrade.
 // synchronous=FULL makes every committed write durable.
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/sqlite_library.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -39,6 +38,9 @@ constexpr std::int64_t kHiveKeyId = 1;
 // refuse the same names.
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
+
+// SQLite's functions; every call below comes after OpenStore has loaded them.
+const SqliteLibrary& Sqlite() { return *LoadSqlite(); }
 
 constexpr int kRegSz = 1;
 constexpr int kRegExpandSz = 2;
@@ -113,51 +115,51 @@ std::optional<std::vector<std::u16string>> KeyLevels(const AnsiString& key) {
 }
 
 struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  void operator()(sqlite3* db) const { Sqlite().close_v2(db); }
 };
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 
 // Every SQLite failure becomes one exception: what was tried, what SQLite said.
 [[noreturn]] void ThrowStoreError(sqlite3* db, const std::string& what_utf8) {
-  throw Sysutils::ERegistryError(AnsiFromUtf8(what_utf8 + "：" + sqlite3_errmsg(db)));
+  throw Sysutils::ERegistryError(AnsiFromUtf8(what_utf8 + "：" + Sqlite().errmsg(db)));
 }
 
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    if (Sqlite().prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
       ThrowStoreError(db, "准备注册表存储的查询失败");
     }
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() { Sqlite().finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
   Statement& Bind(int index, std::int64_t value) {
-    Check(sqlite3_bind_int64(stmt_, index, value));
+    Check(Sqlite().bind_int64(stmt_, index, value));
     return *this;
   }
   Statement& Bind(int index, const std::string& text) {
-    Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+    Check(Sqlite().bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                             SQLITE_TRANSIENT));
     return *this;
   }
   Statement& BindBlob(int index, const void* data, std::size_t size) {
-    Check(sqlite3_bind_blob64(stmt_, index, size ? data : "", size, SQLITE_TRANSIENT));
+    Check(Sqlite().bind_blob64(stmt_, index, size ? data : "", size, SQLITE_TRANSIENT));
     return *this;
   }
   // True while a row is there; throws on an error.
   bool Step(const std::string& what) {
-    const int rc = sqlite3_step(stmt_);
+    const int rc = Sqlite().step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     ThrowStoreError(db_, what);
   }
-  int ColumnType(int index) const { return sqlite3_column_type(stmt_, index); }
-  std::int64_t Int(int index) const { return sqlite3_column_int64(stmt_, index); }
+  int ColumnType(int index) const { return Sqlite().column_type(stmt_, index); }
+  std::int64_t Int(int index) const { return Sqlite().column_int64(stmt_, index); }
   std::string Text(int index) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    return text ? std::string(text, sqlite3_column_bytes(stmt_, index)) : std::string();
+    const auto* text = reinterpret_cast<const char*>(Sqlite().column_text(stmt_, index));
+    return text ? std::string(text, Sqlite().column_bytes(stmt_, index)) : std::string();
   }
 
  private:
@@ -169,7 +171,7 @@ class Statement {
 };
 
 void Execute(sqlite3* db, const char* sql, const std::string& what) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ThrowStoreError(db, what);
+  if (Sqlite().exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ThrowStoreError(db, what);
 }
 
 // A write transaction, taken with the write lock at once; rolled back unless
@@ -180,7 +182,7 @@ class WriteTransaction {
     Execute(db_, "BEGIN IMMEDIATE", "锁定注册表存储以写入失败");
   }
   ~WriteTransaction() {
-    if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!committed_) Sqlite().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -239,10 +241,11 @@ StoreLocation ChooseStore() {
   return {AnsiFromUtf8(folder + "/sbrep/registry.db"), true};
 }
 
-// Opens the store, or nothing when the file cannot be opened or is no store.
-// Without `create` a missing file stays missing: a look-up that may not create
-// keys has nothing to find there anyway.
+// Opens the store, or nothing when SQLite cannot be loaded or the file cannot be
+// opened or is no store. Without `create` a missing file stays missing: a
+// look-up that may not create keys has nothing to find there anyway.
 Database OpenStore(bool create) {
+  if (LoadSqlite() == nullptr) return nullptr;
   const StoreLocation location = ChooseStore();
   const std::string path = Utf8FromAnsi(location.path.view());
   if (location.is_default && create) {
@@ -250,17 +253,17 @@ Database OpenStore(bool create) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(
+  const int rc = Sqlite().open_v2(
       path.c_str(), &raw, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
   Database db(raw);
   if (rc != SQLITE_OK) return nullptr;
   try {
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    Sqlite().busy_timeout(db.get(), kBusyTimeoutMs);
     // The first read of the file header: a file that is no database fails here.
     PragmaInt(db.get(), "PRAGMA application_id");
     // Best effort: when several processes convert a new file at once, one wins
     // and the others find it in WAL mode on their next open.
-    sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    Sqlite().exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     Execute(db.get(), "PRAGMA synchronous = FULL", "设置注册表存储的同步方式失败");
     if (!PrepareStore(db.get())) return nullptr;
   } catch (const Sysutils::ERegistryError&) {
@@ -330,7 +333,7 @@ struct TRegistry::Impl {
                        "INSERT INTO registry_key (parent, name, folded) VALUES (?1, ?2, ?3)");
       insert.Bind(1, id).Bind(2, Utf8FromWide(level)).Bind(3, Folded(level));
       insert.Step("创建注册表键失败");
-      id = sqlite3_last_insert_rowid(db.get());
+      id = Sqlite().last_insert_rowid(db.get());
     }
     transaction.Commit();
     return id;
@@ -468,7 +471,7 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
     Statement remove(db, "DELETE FROM registry_value WHERE key = ?1 AND folded = ?2");
     remove.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
     remove.Step("删除注册表值失败");
-    const bool deleted = sqlite3_changes(db) > 0;
+    const bool deleted = Sqlite().changes(db) > 0;
     transaction.Commit();
     return deleted;
   } catch (const Sysutils::ERegistryError&) {
