@@ -21,6 +21,9 @@ AnsiString AnsiFromWide(std::u16string_view wide);
 
 std::string Utf8FromWide(std::u16string_view wide);
 std::u16string WideFromUtf8(std::string_view utf8);
+// The same, appended to `out`: for texts built from many values.
+void AppendUtf8FromWide(std::string& out, std::u16string_view wide);
+void AppendWideFromUtf8(std::u16string& out, std::string_view utf8);
 
 // Narrow <-> UTF-8, e.g. a fixed text of the module (held as UTF-8 in the source)
 // to the narrow text a caller receives, or a narrow message to a UTF-8 terminal.

@@ -101,24 +101,6 @@ bool IsAscii(std::string_view bytes) {
   return true;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -150,34 +132,62 @@ AnsiString AnsiFromWide(std::u16string_view wide) {
   return AnsiFromUtf8(utf8);
 }
 
+void AppendUtf8FromWide(std::string& out, std::u16string_view wide) {
+  // Room for the worst case first (three bytes per UTF-16 unit; a pair makes
+  // four bytes of two units), so that the loop only stores.
+  const std::size_t at = out.size();
+  out.resize(at + wide.size() * 3);
+  char* const begin = out.data();
+  char* to = begin + at;
+  const auto put = [&](char32_t byte) { *to++ = static_cast<char>(byte); };
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t c = wide[i];
+    if (c < 0x80) {
+      put(c);
+      continue;
+    }
+    if (IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      c = kReplacementCharacter;  // a surrogate without its partner
+    }
+    if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+    }
+    put(0x80 | (c & 0x3F));
+  }
+  out.resize(static_cast<std::size_t>(to - begin));
+}
+
 std::string Utf8FromWide(std::u16string_view wide) {
   std::string out;
   out.reserve(wide.size() + wide.size() / 2);
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    char32_t c = wide[i];
-    if (IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      out += kUtf8Replacement;  // a surrogate without its partner
-      continue;
-    }
-    AppendUtf8(c, out);
-  }
+  AppendUtf8FromWide(out, wide);
   return out;
 }
 
 // A malformed sequence becomes one U+FFFD per maximal invalid subpart (the
 // practice the Unicode standard recommends), so that the text after it survives.
-std::u16string WideFromUtf8(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
+void AppendWideFromUtf8(std::u16string& out, std::string_view utf8) {
+  // No byte makes more than one UTF-16 unit (four bytes make two), so room for
+  // one unit per byte is enough and the loop only stores.
+  const std::size_t at = out.size();
+  out.resize(at + utf8.size());
+  char16_t* const begin = out.data();
+  char16_t* to = begin + at;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
   std::size_t i = 0;
   while (i < utf8.size()) {
     const unsigned char lead = byte(i);
     if (lead < 0x80) {
-      out += static_cast<char16_t>(lead);
+      *to++ = lead;
       ++i;
       continue;
     }
@@ -198,7 +208,7 @@ std::u16string WideFromUtf8(std::string_view utf8) {
       if (lead == 0xF0) min_second = 0x90;
       if (lead == 0xF4) max_second = 0x8F;
     } else {
-      out += kReplacementCharacter;
+      *to++ = kReplacementCharacter;
       ++i;
       continue;
     }
@@ -212,14 +222,21 @@ std::u16string WideFromUtf8(std::string_view utf8) {
     }
     i += k;
     if (k < length) {
-      out += kReplacementCharacter;
+      *to++ = kReplacementCharacter;
     } else if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      *to++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      out += static_cast<char16_t>(c);
+      *to++ = static_cast<char16_t>(c);
     }
   }
+  out.resize(static_cast<std::size_t>(to - begin));
+}
+
+std::u16string WideFromUtf8(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  AppendWideFromUtf8(out, utf8);
   return out;
 }
 

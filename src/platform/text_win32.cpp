@@ -127,6 +127,10 @@ std::string Utf8FromWide(std::u16string_view wide) { return Encode(CP_UTF8, wide
 
 std::u16string WideFromUtf8(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
 
+void AppendUtf8FromWide(std::string& out, std::u16string_view wide) { out += Utf8FromWide(wide); }
+
+void AppendWideFromUtf8(std::u16string& out, std::string_view utf8) { out += WideFromUtf8(utf8); }
+
 AnsiString AnsiFromUtf8(std::string_view utf8) { return AnsiFromWide(WideFromUtf8(utf8)); }
 
 std::string Utf8FromAnsi(std::string_view narrow) { return Utf8FromWide(WideFromAnsi(narrow)); }

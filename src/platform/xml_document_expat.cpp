@@ -187,12 +187,11 @@ class TreeBuilder {
 
   void AddText(std::uint32_t kind, std::string_view utf8) {
     if (open_.empty()) return;
-    const std::u16string value = WideFromUtf8(utf8);
     const std::size_t offset = storage_.text.size();
-    Check(offset + value.size());
-    storage_.text += value;
+    AppendWideFromUtf8(storage_.text, utf8);
+    Check(storage_.text.size());
     pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(offset),
-                        static_cast<std::uint32_t>(value.size())});
+                        static_cast<std::uint32_t>(storage_.text.size() - offset)});
   }
 
   Storage& storage_;

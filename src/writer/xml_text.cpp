@@ -5,21 +5,20 @@
 namespace writer {
 
 void AppendXmlText(std::string& out, std::u16string_view value) {
-  // In UTF-8 the bytes of "&", "<" and ">" never occur inside a multi-byte
-  // sequence, so escaping after the conversion is safe byte by byte. The runs
-  // between them are appended whole; `out` grows geometrically (an exact
-  // reserve per value would copy the whole document every time).
-  const std::string utf8 = platform::Utf8FromWide(value);
+  // "&", "<" and ">" are never part of a surrogate pair, so the value can be
+  // cut at them; the runs between them are converted straight onto `out`, which
+  // grows geometrically (an exact reserve per value would copy the whole
+  // document every time).
   std::size_t run_start = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const char c = utf8[i];
-    const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char16_t c = value[i];
+    const char* entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : nullptr;
     if (!entity) continue;
-    out.append(utf8, run_start, i - run_start);
+    platform::AppendUtf8FromWide(out, value.substr(run_start, i - run_start));
     out += entity;
     run_start = i + 1;
   }
-  out.append(utf8, run_start, std::string::npos);
+  platform::AppendUtf8FromWide(out, value.substr(run_start));
 }
 
 std::string XmlText(std::u16string_view value) {
