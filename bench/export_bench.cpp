@@ -6,6 +6,7 @@
 //
 // Without --filing the repository's sample filing is used.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -113,11 +114,21 @@ void BM_XmlLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMicrosecond);
 
-void BM_StatementExportRun(benchmark::State& state) {
+// The path the run writes for the filing's period in `folder`.
+std::string OutputFileIn(const std::string& folder) {
+  return folder + "/YDCWBB_91110105MA01K7XQ3B_202611.XML";
+}
+
+// The whole run. Each period is usually exported once, so the file is new in
+// every iteration (the last one's is removed with the clock stopped); with
+// `replacing` the run writes over the file of the iteration before, as a
+// second export of the same period does.
+void RunExport(benchmark::State& state, bool replacing) {
   TempDir out;
   FixedFolderUserInterface ui(out.path());
   MemorySettings settings;
   entry::ExportEnvironment environment{ui, settings};
+  const std::string written = OutputFileIn(out.path());
   for (auto _ : state) {
     System::AnsiString reason;
     const int result =
@@ -126,10 +137,20 @@ void BM_StatementExportRun(benchmark::State& state) {
       state.SkipWithError(("export failed: " + platform::Utf8FromAnsi(reason.view())).c_str());
       break;
     }
+    if (!replacing) {
+      state.PauseTiming();
+      std::remove(written.c_str());
+      state.ResumeTiming();
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FilingBytes()));
 }
+
+void BM_StatementExportRun(benchmark::State& state) { RunExport(state, false); }
 BENCHMARK(BM_StatementExportRun)->Unit(benchmark::kMicrosecond);
+
+void BM_StatementExportRunReplacing(benchmark::State& state) { RunExport(state, true); }
+BENCHMARK(BM_StatementExportRunReplacing)->Unit(benchmark::kMicrosecond);
 
 // The document text of the filing, composed as the run composes it.
 std::string ComposeDocument(platform::XmlDocument& document) {
@@ -168,18 +189,51 @@ void BM_LoadReadCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReadCompose)->Unit(benchmark::kMicrosecond);
 
-// The save alone, of the document the filing gives.
+// The save alone, of the document the filing gives, to a new file.
 void BM_SaveDocumentText(benchmark::State& state) {
   TempDir out;
   const std::unique_ptr<platform::XmlDocument> document =
       platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path));
   document->SetActive(true);
   const std::string text = ComposeDocument(*document);
-  const System::AnsiString path = platform::AnsiFromUtf8(out.path() + "/YDCWBB_X_202611.XML");
-  for (auto _ : state) writer::SaveDocumentText(text, path);
+  const std::string written = OutputFileIn(out.path());
+  const System::AnsiString path = platform::AnsiFromUtf8(written);
+  for (auto _ : state) {
+    writer::SaveDocumentText(text, path);
+    state.PauseTiming();
+    std::remove(written.c_str());
+    state.ResumeTiming();
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SaveDocumentText)->Unit(benchmark::kMicrosecond);
+
+// The floor under any export: the same bytes written to a new file with the
+// system calls the save makes (a temporary file beside the target, one write,
+// close, rename) and no code of ours.
+void BM_PlainWrite(benchmark::State& state) {
+  TempDir out;
+  const std::unique_ptr<platform::XmlDocument> document =
+      platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path));
+  document->SetActive(true);
+  const std::string text = ComposeDocument(*document);
+  const std::string written = OutputFileIn(out.path());
+  const std::string temporary = out.path() + "/.plain.tmp";
+  for (auto _ : state) {
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    if (!ok || rename(temporary.c_str(), written.c_str()) != 0) {
+      state.SkipWithError("plain write failed");
+      break;
+    }
+    state.PauseTiming();
+    std::remove(written.c_str());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per iteration of each benchmark, in microseconds: the median
 // when the benchmarks are repeated, else the one run.
@@ -236,16 +290,29 @@ int main(int argc, char** argv) {
 
   const std::optional<double> load = reporter.Time("BM_XmlLoad");
   const std::optional<double> run = reporter.Time("BM_StatementExportRun");
+  const std::optional<double> replacing = reporter.Time("BM_StatementExportRunReplacing");
   const std::optional<double> compose = reporter.Time("BM_LoadReadCompose");
   const std::optional<double> save = reporter.Time("BM_SaveDocumentText");
-  if (compose && save) {
-    std::printf("in-process: parts: load + read + compose %.1f us, save %.1f us\n", *compose,
-                *save);
+  const std::optional<double> plain = reporter.Time("BM_PlainWrite");
+  if (compose && save && plain) {
+    std::printf(
+        "in-process: parts: load + read + compose %.1f us, save %.1f us (plain system calls "
+        "%.1f us)\n",
+        *compose, *save, *plain);
   }
   if (load && run && *load > 0) {
     std::printf(
         "in-process: export run %.1f us, XML load alone %.1f us, ratio %.2f (target <= 1.3)\n",
         *run, *load, *run / *load);
+  }
+  if (load && replacing && *load > 0) {
+    std::printf("in-process: export run replacing the file %.1f us, ratio %.2f\n", *replacing,
+                *replacing / *load);
+  }
+  if (load && plain && *load > 0) {
+    std::printf(
+        "in-process: floor: load + plain write %.1f us, ratio %.2f (no run can go below it)\n",
+        *load + *plain, (*load + *plain) / *load);
   }
   return 0;
 }

@@ -83,6 +83,15 @@ TEST(TextTest, MalformedUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(AnsiFromUtf8("\xE4\xB8").view(), "?");
 }
 
+TEST(TextTest, AppendingKeepsWhatIsThere) {
+  std::string utf8 = "前";
+  AppendUtf8FromWide(utf8, u"表 & 1");
+  EXPECT_EQ(utf8, "前表 & 1");
+  std::u16string wide = u"前";
+  AppendWideFromUtf8(wide, "表\x80z");
+  EXPECT_EQ(wide, u"前表\uFFFDz");
+}
+
 TEST(TextTest, LoneSurrogatesBecomeReplacements) {
   const std::u16string lone_high = u"a" + std::u16string(1, u'\xD800') + u"b";
   const std::u16string lone_low = std::u16string(1, u'\xDC00') + u"表";
