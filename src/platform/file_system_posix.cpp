@@ -1,9 +1,9 @@
 // The file system of the native build. Narrow paths are GB18030 and become UTF-8
 // for the operating system.
 //
-// A save goes to a new file beside the target that is flushed to disk and then
-// renamed over the target, so that a failure at any point (a full disk, a
-// crash) leaves either the old file or the new one, never a part of either.
+// A save goes to a new file beside the target that is then renamed over the
+// target, so that a failure at any point (a full disk, a crash of the program)
+// leaves either the old file or the new one, never a part of either.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
