@@ -190,5 +190,41 @@ INSTANTIATE_TEST_SUITE_P(
                   L"资产负债表“SB_ZCFZB_MXXX”共有65行，资产负债表最多只能有64行"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// Sources no filing resembles: refused before the folder question, with a
+// reason that says what was wrong with them.
+class StatementsOversizeTest : public StatementsHostTest {
+ protected:
+  std::wstring WriteSource(const std::string& bytes) {
+    const std::wstring source = source_folder_ / L"filing.xml";
+    WriteFileBytes(source, bytes);
+    return source;
+  }
+  TempFolder source_folder_;
+};
+
+TEST_F(StatementsOversizeTest, SourceOverTheLimitIsRefusedWithItsSize) {
+  const std::string filing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DZSBB>" +
+                             std::string(2 * 1024 * 1024, ' ') + "</DZSBB>\n";
+  const std::wstring source = WriteSource(filing);
+  EXPECT_EQ(Export(source), -1);
+  EXPECT_EQ(LastExportError(), L"源文件“" + source + L"”有" + std::to_wstring(filing.size()) +
+                                   L"字节，超过月度申报数据的上限2097152字节");
+  EXPECT_EQ(folder_dialogs_, 0);
+}
+
+// MSXML's own limit of 256 levels refuses it, so the reason after the file's
+// name is the parser's (Wine's: "Excessive depth in document: 256 ...").
+TEST_F(StatementsOversizeTest, SourceNestedDeeperThan256LevelsIsRefused) {
+  std::string filing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DZSBB>";
+  for (int i = 0; i < 300; ++i) filing += "<a>";
+  for (int i = 0; i < 300; ++i) filing += "</a>";
+  const std::wstring source = WriteSource(filing + "</DZSBB>\n");
+  EXPECT_EQ(Export(source), -1);
+  const std::wstring named = L"源文件“" + source + L"”不是格式正确的XML：第2行第";
+  EXPECT_EQ(LastExportError().substr(0, named.size()), named) << ToUtf8(LastExportError());
+  EXPECT_NE(LastExportError().find(L"256"), std::wstring::npos) << ToUtf8(LastExportError());
+  EXPECT_EQ(folder_dialogs_, 0);
+}
+
 }  // namespace
 }  // namespace host
