@@ -189,13 +189,18 @@ void BM_LoadReadCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReadCompose)->Unit(benchmark::kMicrosecond);
 
-// The save alone, of the document the filing gives, to a new file.
-void BM_SaveDocumentText(benchmark::State& state) {
-  TempDir out;
+// The document the filing gives, composed once for the benchmarks of the save.
+std::string FilingDocumentText() {
   const std::unique_ptr<platform::XmlDocument> document =
       platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path));
   document->SetActive(true);
-  const std::string text = ComposeDocument(*document);
+  return ComposeDocument(*document);
+}
+
+// The save alone, of the document the filing gives, to a new file.
+void BM_SaveDocumentText(benchmark::State& state) {
+  TempDir out;
+  const std::string text = FilingDocumentText();
   const std::string written = OutputFileIn(out.path());
   const System::AnsiString path = platform::AnsiFromUtf8(written);
   for (auto _ : state) {
@@ -213,15 +218,13 @@ BENCHMARK(BM_SaveDocumentText)->Unit(benchmark::kMicrosecond);
 // close, rename) and no code of ours.
 void BM_PlainWrite(benchmark::State& state) {
   TempDir out;
-  const std::unique_ptr<platform::XmlDocument> document =
-      platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path));
-  document->SetActive(true);
-  const std::string text = ComposeDocument(*document);
+  const std::string text = FilingDocumentText();
   const std::string written = OutputFileIn(out.path());
   const std::string temporary = out.path() + "/.plain.tmp";
   for (auto _ : state) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool ok =
+        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0) close(fd);
     if (!ok || rename(temporary.c_str(), written.c_str()) != 0) {
       state.SkipWithError("plain write failed");
