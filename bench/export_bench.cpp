@@ -51,35 +51,35 @@ class FixedFolderUserInterface : public platform::UserInterface {
   std::string folder_;
 };
 
-// The tax card and the tax period held in memory, keyed by UTF-8 sub-key and name.
-class MemorySettings : public host::HostSettings {
+// No settings store: every value the run reads is given, as `sbrep export`
+// gives them from its command line.
+class NoSettings : public host::HostSettings {
  public:
-  MemorySettings() {
-    strings_[{"税卡", "纳税人名称"}] = "华信商贸有限公司 & <测试>";
-    strings_[{"税卡", "纳税人识别号"}] = "91110105MA01K7XQ3B";
-    integers_[{"系统参数", "所属年度"}] = 2026;
-    integers_[{"系统参数", "所属月份"}] = 11;
+  std::optional<System::AnsiString> ReadString(const System::AnsiString&,
+                                               const System::AnsiString&) override {
+    return std::nullopt;
   }
-  std::optional<System::AnsiString> ReadString(const System::AnsiString& sub_key,
-                                               const System::AnsiString& name) override {
-    const auto found = strings_.find(Key(sub_key, name));
-    if (found == strings_.end()) return std::nullopt;
-    return platform::AnsiFromUtf8(found->second);
+  std::optional<int> ReadInteger(const System::AnsiString&, const System::AnsiString&) override {
+    return std::nullopt;
   }
-  std::optional<int> ReadInteger(const System::AnsiString& sub_key,
-                                 const System::AnsiString& name) override {
-    const auto found = integers_.find(Key(sub_key, name));
-    if (found == integers_.end()) return std::nullopt;
-    return found->second;
+};
+
+// The tax card and the tax period of the benchmark's filing.
+class GivenSettings {
+ public:
+  GivenSettings() : settings_(store_) {
+    const host::SettingNames& names = host::Settings();
+    settings_.SetString(names.tax_card_key, names.holder_name,
+                        platform::AnsiFromUtf8("华信商贸有限公司 & <测试>"));
+    settings_.SetString(names.tax_card_key, names.holder_code, "91110105MA01K7XQ3B");
+    settings_.SetInteger(names.system_key, names.year, 2026);
+    settings_.SetInteger(names.system_key, names.month, 11);
   }
+  host::HostSettings& get() { return settings_; }
 
  private:
-  using KeyPair = std::pair<std::string, std::string>;
-  static KeyPair Key(const System::AnsiString& sub_key, const System::AnsiString& name) {
-    return {platform::Utf8FromAnsi(sub_key.view()), platform::Utf8FromAnsi(name.view())};
-  }
-  std::map<KeyPair, std::string> strings_;
-  std::map<KeyPair, int> integers_;
+  NoSettings store_;
+  host::OverriddenHostSettings settings_;
 };
 
 // A fresh folder below the system's temporary folder, removed afterwards.
@@ -126,8 +126,8 @@ std::string OutputFileIn(const std::string& folder) {
 void RunExport(benchmark::State& state, bool replacing) {
   TempDir out;
   FixedFolderUserInterface ui(out.path());
-  MemorySettings settings;
-  entry::ExportEnvironment environment{ui, settings};
+  GivenSettings settings;
+  entry::ExportEnvironment environment{ui, settings.get()};
   const std::string written = OutputFileIn(out.path());
   for (auto _ : state) {
     System::AnsiString reason;
