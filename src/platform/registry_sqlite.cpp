@@ -141,7 +141,7 @@ class Statement {
   }
   Statement& Bind(int index, const std::string& text) {
     Check(Sqlite().bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT));
+                             SQLITE_TRANSIENT));
     return *this;
   }
   Statement& BindBlob(int index, const void* data, std::size_t size) {
