@@ -37,6 +37,10 @@ namespace {
 
 std::string filing_path = SBREP_SAMPLE_FILING;
 
+// The tax card the benchmark exports with.
+constexpr char kEntityName[] = "华信商贸有限公司 & <测试>";
+constexpr char kEntityCode[] = "91110105MA01K7XQ3B";
+
 // The folder question answered with one fixed folder.
 class FixedFolderUserInterface : public platform::UserInterface {
  public:
@@ -69,9 +73,8 @@ class GivenSettings {
  public:
   GivenSettings() : settings_(store_) {
     const host::SettingNames& names = host::Settings();
-    settings_.SetString(names.tax_card_key, names.holder_name,
-                        platform::AnsiFromUtf8("华信商贸有限公司 & <测试>"));
-    settings_.SetString(names.tax_card_key, names.holder_code, "91110105MA01K7XQ3B");
+    settings_.SetString(names.tax_card_key, names.holder_name, platform::AnsiFromUtf8(kEntityName));
+    settings_.SetString(names.tax_card_key, names.holder_code, kEntityCode);
     settings_.SetInteger(names.system_key, names.year, 2026);
     settings_.SetInteger(names.system_key, names.month, 11);
   }
@@ -116,7 +119,7 @@ BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMicrosecond);
 
 // The path the run writes for the filing's period in `folder`.
 std::string OutputFileIn(const std::string& folder) {
-  return folder + "/YDCWBB_91110105MA01K7XQ3B_202611.XML";
+  return folder + "/YDCWBB_" + kEntityCode + "_202611.XML";
 }
 
 // The whole run. Each period is usually exported once, so the file is new in
@@ -129,10 +132,10 @@ void RunExport(benchmark::State& state, bool replacing) {
   GivenSettings settings;
   entry::ExportEnvironment environment{ui, settings.get()};
   const std::string written = OutputFileIn(out.path());
+  const System::AnsiString source = platform::AnsiFromUtf8(filing_path);
   for (auto _ : state) {
     System::AnsiString reason;
-    const int result =
-        entry::RunStatementExport(platform::AnsiFromUtf8(filing_path).c_str(), environment, reason);
+    const int result = entry::RunStatementExport(source.c_str(), environment, reason);
     if (result != entry::kExportSucceeded) {
       state.SkipWithError(("export failed: " + platform::Utf8FromAnsi(reason.view())).c_str());
       break;
@@ -158,7 +161,7 @@ std::string ComposeDocument(platform::XmlDocument& document) {
   source::BalanceSheetTable balance_table;
   source::StatementHeader income_header;
   source::IncomeStatementTable income_table;
-  balance_header.EntityName = u"华信商贸有限公司 & <测试>";
+  balance_header.EntityName = platform::WideFromUtf8(kEntityName);
   income_header.EntityName = balance_header.EntityName;
   if (!source::ReadIncomeStatement(document.DocumentElement(), income_table, income_header).ok() ||
       !source::ReadBalanceSheet(document, balance_table, balance_header).ok()) {

@@ -168,7 +168,6 @@ void AppendUtf8FromWide(std::string& out, std::u16string_view wide) {
 
 std::string Utf8FromWide(std::u16string_view wide) {
   std::string out;
-  out.reserve(wide.size() + wide.size() / 2);
   AppendUtf8FromWide(out, wide);
   return out;
 }
@@ -235,7 +234,6 @@ void AppendWideFromUtf8(std::u16string& out, std::string_view utf8) {
 
 std::u16string WideFromUtf8(std::string_view utf8) {
   std::u16string out;
-  out.reserve(utf8.size());
   AppendWideFromUtf8(out, utf8);
   return out;
 }
