@@ -16,12 +16,24 @@ packages=(
   xsltproc time
 )
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  as_root dpkg --add-architecture i386
+# True when every package above is installed already: then the machine is set
+# up and the build starts at once.
+all_installed() {
+  local package status
+  for package in "${packages[@]}"; do
+    status="$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" || return 1
+    [ "$status" = "install ok installed" ] || return 1
+  done
+}
+
+if ! all_installed; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${packages[@]}" >/dev/null
 fi
-as_root apt-get update -qq
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  "${packages[@]}" >/dev/null
 
 # Wine needs the Chinese locale on the Linux side to give code page 936.
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then

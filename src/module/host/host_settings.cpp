@@ -2,7 +2,7 @@
 
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "regutil/product_key.h"
+#include "base/product_key.h"
 #include "sbrep/sysutils.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "regutil/product_key.h"
+#include "base/product_key.h"
 #include "sbrep/regutil.h"
 #include "sbrep/sysutils.h"
 

@@ -1,6 +1,6 @@
 // The product key path, and the application object through which a host
 // publishes the key of the product it runs.
-#include "regutil/product_key.h"
+#include "base/product_key.h"
 
 #include <cstdint>
 

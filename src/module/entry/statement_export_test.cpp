@@ -5,20 +5,23 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "entry/test_support.h"
+#include "host/host_settings_testing.h"
 #include "host/tolvane.h"
 #include "platform/file_system.h"
 #include "sbrep/sbrep.h"
+#include "platform/user_interface_testing.h"
 #include "sbrep/sysutils.h"
+#include "source/filing_testing.h"
+#include "test_files.h"
 
 namespace entry {
 namespace {
 
-using testing::MemorySettings;
-using testing::ReadBytes;
-using testing::ScriptedUserInterface;
-using testing::SmallFiling;
-using testing::TempDir;
+using host::testing::MemorySettings;
+using platform::testing::ScriptedUserInterface;
+using sbrep::testing::ReadBytes;
+using sbrep::testing::TempDir;
+using source::testing::SmallFiling;
 
 class StatementExportTest : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@
 #include "cli/console.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "regutil/product_key.h"
+#include "base/product_key.h"
 #include "sbrep/classes.h"
 #include "sbrep/sysutils.h"
 

@@ -2,12 +2,14 @@
 
 #include <ctime>
 
-#include "entry/test_support.h"
+#include <gtest/gtest.h>
+
+#include "host/host_settings_testing.h"
 #include "sbrep/sysutils.h"
 
 namespace {
 
-using entry::testing::MemorySettings;
+using host::testing::MemorySettings;
 
 TEST(TolvaneTest, TheTaxPeriodFallsBackToTheLocalClock) {
   MemorySettings settings;

@@ -1,5 +1,6 @@
-// Small filings for the reader tests: written to a temporary file and loaded with
-// the platform's XML document model, as the export run loads a source.
+// Filings for tests: small filings composed from rows, loaded with the
+// platform's XML document model as the export run loads a source, and the
+// expectations on the tables the readers fill.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -89,6 +90,30 @@ void ExpectTable(const StatementTable<kRows>& table, const std::vector<Cells>& e
 template <int kRows>
 void ExpectTableEmpty(const StatementTable<kRows>& table) {
   ExpectTable(table, {});
+}
+
+// A small, valid filing: `income_rows` income statement rows, six supplement rows
+// and `balance_items` balance sheet items, values "L<n>"/"项目<n>"/"<n>.00".
+inline std::string SmallFiling(int income_rows = 16, int balance_items = 64,
+                               const std::string& root = "DZSBB") {
+  auto row = [](const std::string& tag, int n) {
+    const std::string k = std::to_string(n);
+    return "<" + tag + "><HC>" + k + "</HC><XM>项目" + k + "</XM><NC>" + k + ".00</NC><QM>" + k +
+           "9.50</QM></" + tag + ">";
+  };
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n";
+  text +=
+      "<SB_SYB><SB_SYB_JG>利润表</SB_SYB_JG><SB_SYB_BTXX><A>x</A><B>2026-11-30</B></SB_SYB_BTXX>";
+  text += "<SB_SYB_MXXX>";
+  for (int i = 1; i <= income_rows; ++i) text += row("SB_SYB_XM", i);
+  text += "</SB_SYB_MXXX><SB_SYB_BCZL>";
+  for (int i = 1; i <= 6; ++i) text += row("SB_SYB_XM", 100 + i);
+  text += "</SB_SYB_BCZL></SB_SYB>\n";
+  text += "<SB_ZCFZB><SB_ZCFZB_JG>资产负债表</SB_ZCFZB_JG>";
+  text += "<SB_ZCFZB_BTXX><A>x</A><B>2026-11-30</B></SB_ZCFZB_BTXX><SB_ZCFZB_MXXX>";
+  for (int i = 1; i <= balance_items; ++i) text += row("SB_ZCFZB_XM", 200 + i);
+  text += "</SB_ZCFZB_MXXX></SB_ZCFZB>\n</" + root + ">\n";
+  return text;
 }
 
 }  // namespace source::testing

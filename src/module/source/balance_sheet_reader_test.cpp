@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "source/filing_test_support.h"
+#include "source/filing_testing.h"
 
 namespace source {
 namespace {

@@ -3,13 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "entry/test_support.h"
+#include <gtest/gtest.h>
+
 #include "platform/text.h"
 #include "sbrep/sbrep.h"
+#include "test_files.h"
 
 namespace {
 
-using entry::testing::TempDir;
+using sbrep::testing::TempDir;
 
 std::string BufferAfter(int export_kind, const char* path, int* result) {
   char buffer[64];

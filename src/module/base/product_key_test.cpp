@@ -1,4 +1,4 @@
-#include "regutil/product_key.h"
+#include "base/product_key.h"
 
 #include <gtest/gtest.h>
 
