@@ -26,6 +26,7 @@
 #include "platform/text.h"
 #include "platform/user_interface.h"
 #include "platform/xml_document.h"
+#include "sbrep/sysutils.h"
 #include "source/balance_sheet_reader.h"
 #include "source/income_statement_reader.h"
 #include "source/statement_tables.h"
@@ -135,7 +136,7 @@ void RunExport(benchmark::State& state, bool replacing) {
   const System::AnsiString source = platform::AnsiFromUtf8(filing_path);
   for (auto _ : state) {
     System::AnsiString reason;
-    const int result = entry::RunStatementExport(source.c_str(), environment, reason);
+    const int result = entry::RunStatementExportCatching(source.c_str(), environment, reason);
     if (result != entry::kExportSucceeded) {
       state.SkipWithError(("export failed: " + platform::Utf8FromAnsi(reason.view())).c_str());
       break;
@@ -163,8 +164,10 @@ std::string ComposeDocument(platform::XmlDocument& document) {
   source::IncomeStatementTable income_table;
   balance_header.EntityName = platform::WideFromUtf8(kEntityName);
   income_header.EntityName = balance_header.EntityName;
-  if (!source::ReadIncomeStatement(document.DocumentElement(), income_table, income_header).ok() ||
-      !source::ReadBalanceSheet(document, balance_table, balance_header).ok()) {
+  try {
+    source::ReadIncomeStatement(document.DocumentElement(), income_table, income_header);
+    source::ReadBalanceSheet(document, balance_table, balance_header);
+  } catch (const Sysutils::Exception&) {
     return std::string();
   }
   std::string text;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export_failure.h"
 #include "host/tolvane.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -37,7 +38,7 @@ void KeepHostObjects(Tolvane::TSystemArgument* system_argument, Tolvane::TTaxCar
   if (tax_card) kept->push_back(tax_card);
 }
 
-bool CreateHostContext(host::HostSettings& settings) {
+void CreateHostContext(host::HostSettings& settings) {
   try {
     auto system_argument =
         std::make_unique<Tolvane::TSystemArgument>(nullptr, "Quillmark", settings);
@@ -47,9 +48,8 @@ bool CreateHostContext(host::HostSettings& settings) {
         std::make_unique<Tolvane::TTaxCard>(nullptr, _SysArg->CardMode, kTaxCardType, settings);
     _TaxCard = tax_card.release();
     KeepHostObjects(nullptr, _TaxCard);
-    return true;
   } catch (...) {
-    return false;
+    throw base::ExportFailure(AnsiFromUtf8("无法建立系统参数和税卡对象"));
   }
 }
 
@@ -57,20 +57,15 @@ AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + 
 
 }  // namespace
 
-int RunStatementExport(const char* source_path, ExportEnvironment& environment,
-                       AnsiString& failure_reason) {
+int RunStatementExport(const char* source_path, ExportEnvironment& environment) {
   const AnsiString path(source_path);
   if (!platform::FileExists(path)) {
-    failure_reason = path.IsEmpty()
-                         ? AnsiFromUtf8("没有给出源文件")
-                         : AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("不存在或不是文件");
-    return kExportFailed;
+    throw base::ExportFailure(path.IsEmpty() ? AnsiFromUtf8("没有给出源文件")
+                                             : AnsiFromUtf8("源文件") + Quoted(path) +
+                                                   AnsiFromUtf8("不存在或不是文件"));
   }
 
-  if (!CreateHostContext(environment.settings)) {
-    failure_reason = AnsiFromUtf8("无法建立系统参数和税卡对象");
-    return kExportFailed;
-  }
+  CreateHostContext(environment.settings);
   _TaxCard->GetTaxInfo();
 
   source::StatementHeader balance_header;
@@ -82,10 +77,9 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment,
 
   const std::optional<std::uint64_t> size = platform::FileSize(path);
   if (size && *size > kMaxSourceBytes) {
-    failure_reason = AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("有") +
-                     std::to_string(*size) + AnsiFromUtf8("字节，超过月度申报数据的上限") +
-                     std::to_string(kMaxSourceBytes) + AnsiFromUtf8("字节");
-    return kExportFailed;
+    throw base::ExportFailure(AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("有") +
+                              std::to_string(*size) + AnsiFromUtf8("字节，超过月度申报数据的上限") +
+                              std::to_string(kMaxSourceBytes) + AnsiFromUtf8("字节"));
   }
   std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
   document->SetActive(true);
@@ -93,22 +87,12 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment,
   const platform::XmlNode root = document->DocumentElement();
   const std::u16string root_name = root.NodeName();
   if (root_name != u"DZSBB") {
-    failure_reason = AnsiFromUtf8("文档元素是") + Quoted(platform::AnsiFromWide(root_name)) +
-                     AnsiFromUtf8("，不是“DZSBB”");
-    return kExportFailed;
+    throw base::ExportFailure(AnsiFromUtf8("文档元素是") + Quoted(platform::AnsiFromWide(root_name)) +
+                              AnsiFromUtf8("，不是“DZSBB”"));
   }
 
-  const source::ReadStatus income = source::ReadIncomeStatement(root, income_table, income_header);
-  if (!income.ok()) {
-    failure_reason = income.reason();
-    return kExportFailed;
-  }
-  const source::ReadStatus balance =
-      source::ReadBalanceSheet(*document, balance_table, balance_header);
-  if (!balance.ok()) {
-    failure_reason = balance.reason();
-    return kExportFailed;
-  }
+  source::ReadIncomeStatement(root, income_table, income_header);
+  source::ReadBalanceSheet(*document, balance_table, balance_header);
 
   // A typical document is some 45 KB: one allocation instead of a dozen
   // doublings with their copies.
@@ -119,23 +103,20 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment,
   writer::AppendIncomeStatementRecords(document_text, income_table, income_header);
   writer::AppendEnvelopeEnd(document_text);
 
-  if (!writer::ChooseOutputFolder(environment.ui, OutputPath)) {
-    failure_reason = AnsiFromUtf8("没有选择输出目录");
-    return kExportCancelled;
-  }
-  if (!writer::ComposeOutputPath(OutputPath, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
-                                 _SysArg->GetSysMonth(), failure_reason)) {
-    return kExportFailed;
-  }
+  if (!writer::ChooseOutputFolder(environment.ui, OutputPath)) return kExportCancelled;
+  writer::ComposeOutputPath(OutputPath, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
+                            _SysArg->GetSysMonth());
   writer::SaveDocumentText(std::move(document_text), OutputPath);
-  failure_reason = AnsiString();
   return kExportSucceeded;
 }
 
 int RunStatementExportCatching(const char* source_path, ExportEnvironment& environment,
                                AnsiString& failure_reason) {
+  failure_reason = AnsiString();
   try {
-    return RunStatementExport(source_path, environment, failure_reason);
+    const int result = RunStatementExport(source_path, environment);
+    if (result == kExportCancelled) failure_reason = AnsiFromUtf8("没有选择输出目录");
+    return result;
   } catch (const Sysutils::Exception& error) {
     failure_reason = error.Message();
   } catch (const std::bad_alloc&) {

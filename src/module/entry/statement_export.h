@@ -30,14 +30,18 @@ struct ExportEnvironment {
 // before the folder question and after a cancel.
 extern AnsiString OutputPath;
 
-// Runs the export. Returns kExportSucceeded, kExportCancelled, or kExportFailed
-// with `failure_reason` saying why. Errors of the platform (a source that is not
-// well-formed, unavailable tax card information, a failed save) are thrown as
-// Sysutils::Exception after everything of the run has been released.
-int RunStatementExport(const char* source_path, ExportEnvironment& environment,
-                       AnsiString& failure_reason);
+// Runs the export. Returns kExportSucceeded once the file is written, or
+// kExportCancelled when the user cancelled the folder choice (nothing written).
+// Every failure is thrown after everything of the run has been released: the
+// module's own as base::ExportFailure (a source that is no file or lacks what
+// the statements need, a code that cannot stand in a file name), the
+// platform's as the other Sysutils::Exception types (a source that is not
+// well-formed, unavailable tax card information, a failed save).
+int RunStatementExport(const char* source_path, ExportEnvironment& environment);
 
-// RunStatementExport with every error folded into kExportFailed and its reason.
+// The one place where a run's failure becomes a result: RunStatementExport with
+// every exception turned into kExportFailed and `failure_reason` saying why. A
+// cancel gives kExportCancelled with its reason too; a success, the empty text.
 int RunStatementExportCatching(const char* source_path, ExportEnvironment& environment,
                                AnsiString& failure_reason);
 

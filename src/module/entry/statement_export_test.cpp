@@ -33,8 +33,7 @@ class StatementExportTest : public ::testing::Test {
 
   int Run(const std::string& source) {
     ExportEnvironment environment{ui_, settings_};
-    reason_ = AnsiString();
-    return RunStatementExport(source.c_str(), environment, reason_);
+    return RunStatementExportCatching(source.c_str(), environment, reason_);
   }
   std::string Reason() const { return platform::Utf8FromAnsi(reason_.view()); }
   std::filesystem::path Expected(const std::string& name) const { return out_.path() / name; }
@@ -122,7 +121,7 @@ TEST_F(StatementExportTest, ASourceThatIsNoFileFailsBeforeTheHostContext) {
     EXPECT_FALSE(Reason().empty()) << source;
   }
   ExportEnvironment environment{ui_, settings_};
-  EXPECT_EQ(RunStatementExport(nullptr, environment, reason_), kExportFailed);
+  EXPECT_EQ(RunStatementExportCatching(nullptr, environment, reason_), kExportFailed);
   EXPECT_EQ(_TaxCard, before);
   EXPECT_EQ(ui_.folder_questions, 0);
 }
@@ -163,7 +162,7 @@ TEST_F(StatementExportTest, PlatformErrorsPassOutAndTheCatchingRunKeepsTheirReas
     if (c.remove_code) settings.strings.erase({"税卡", "纳税人识别号"});
     const std::string source = sources_.Write("filing.xml", c.source_text);
     ExportEnvironment environment{ui_, settings};
-    EXPECT_THROW(RunStatementExport(source.c_str(), environment, reason_), Sysutils::Exception);
+    EXPECT_THROW(RunStatementExport(source.c_str(), environment), Sysutils::Exception);
     EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
     EXPECT_NE(Reason().find(c.reason_part), std::string::npos) << Reason();
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/export_failure.h"
 #include "source/node_text.h"
 
 namespace source {
@@ -20,36 +21,30 @@ constexpr std::string_view kBalanceSheetWords = "资产负债表";
 
 }  // namespace
 
-ReadStatus ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
-                            StatementHeader& header) {
+void ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
+                      StatementHeader& header) {
   const platform::XmlNode statement = document.DocumentElement().FindChild(kStatement);
-  if (!statement) return ReadStatus::Failed(internal::MissingElementReason(kStatement));
+  if (!statement) throw base::ExportFailure(internal::MissingElementReason(kStatement));
 
   constexpr std::u16string_view kPartNames[] = {kStructure, kHeader, kDetails};
   platform::XmlNode parts[std::size(kPartNames)];
-  if (ReadStatus found = internal::FindStatementParts(statement, kStatement, kPartNames, parts);
-      !found.ok()) {
-    return found;
-  }
+  internal::FindStatementParts(statement, kStatement, kPartNames, parts);
   const platform::XmlNode& details = parts[2];
-  if (ReadStatus read = internal::ReadStructureAndReportDate(parts[0], kStructure, parts[1],
-                                                             kHeader, kBalanceSheetWords, header);
-      !read.ok()) {
-    return read;
-  }
+  internal::ReadStructureAndReportDate(parts[0], kStructure, parts[1], kHeader, kBalanceSheetWords,
+                                       header);
 
   // Items beyond the table would be lost without a word: refuse the filing
   // before any row is written.
   const int item_count = details.ChildCount();
   if (item_count > kBalanceSheetRowCount) {
-    return ReadStatus::Failed(internal::TooManyRowsReason(
+    throw base::ExportFailure(internal::TooManyRowsReason(
         "资产负债表“SB_ZCFZB_MXXX”", item_count, kBalanceSheetWords, kBalanceSheetRowCount));
   }
 
   internal::RowCells cells;
   for (int i = 0; i < item_count; ++i) {
     if (const int bad_cell = internal::ReadRowCells(details.Child(i), cells); bad_cell != 0) {
-      return ReadStatus::Failed(
+      throw base::ExportFailure(
           internal::CellHoldsElementsReason(kBalanceSheetWords, kDetails, i + 1, bad_cell));
     }
     const int row = i + 1;
@@ -60,7 +55,6 @@ ReadStatus ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& 
   }
 
   document.SetActive(false);
-  return ReadStatus::Ok();
 }
 
 }  // namespace source

@@ -3,15 +3,14 @@
 #pragma once
 
 #include "platform/xml_document.h"
-#include "source/read_status.h"
 #include "source/statement_tables.h"
 
 namespace source {
 
 // Reads below the document element of `document` (already checked to be
-// "DZSBB") and ends by making the document inactive. On failure the reason names
-// the element and the condition.
-ReadStatus ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
-                            StatementHeader& header);
+// "DZSBB") and ends by making the document inactive. A structural defect throws
+// base::ExportFailure, whose reason names the element and the condition.
+void ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
+                      StatementHeader& header);
 
 }  // namespace source

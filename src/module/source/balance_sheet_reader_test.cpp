@@ -14,6 +14,7 @@ namespace source {
 namespace {
 
 using testing::Cells;
+using testing::FailureOf;
 using testing::Join;
 using testing::LoadFiling;
 using testing::RowCells;
@@ -70,9 +71,7 @@ TEST_P(BalanceSheetReads, FillsRowsByPositionAndDeactivates) {
   BalanceSheetTable table;
   StatementHeader header{u"华信商贸有限公司", u""};
 
-  const ReadStatus status = ReadBalanceSheet(document, table, header);
-
-  ASSERT_TRUE(status.ok()) << platform::Utf8FromAnsi(status.reason().view());
+  ASSERT_EQ(FailureOf([&] { ReadBalanceSheet(document, table, header); }), std::nullopt);
   EXPECT_TRUE(document.deactivated());
   EXPECT_EQ(platform::Utf8FromWide(header.ReportDate), platform::Utf8FromWide(c.report_date));
   EXPECT_EQ(header.EntityName, u"华信商贸有限公司");
@@ -151,10 +150,7 @@ TEST_P(BalanceSheetFails, WithTheReason) {
   BalanceSheetTable table;
   StatementHeader header;
 
-  const ReadStatus status = ReadBalanceSheet(document, table, header);
-
-  EXPECT_FALSE(status.ok());
-  EXPECT_EQ(platform::Utf8FromAnsi(status.reason().view()), c.reason);
+  EXPECT_EQ(FailureOf([&] { ReadBalanceSheet(document, table, header); }), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +191,7 @@ TEST(BalanceSheetOverflow, FillsNoRowBeforeFailing) {
   BalanceSheetTable table;
   StatementHeader header;
 
-  EXPECT_FALSE(ReadBalanceSheet(document, table, header).ok());
+  EXPECT_NE(FailureOf([&] { ReadBalanceSheet(document, table, header); }), std::nullopt);
   testing::ExpectTableEmpty(table);
 }
 

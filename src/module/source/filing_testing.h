@@ -9,15 +9,28 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/export_failure.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
 #include "source/statement_tables.h"
 
 namespace source::testing {
+
+// The reason (UTF-8) with which `read` fails, or nothing when it succeeds.
+template <typename Read>
+std::optional<std::string> FailureOf(Read&& read) {
+  try {
+    read();
+    return std::nullopt;
+  } catch (const base::ExportFailure& failure) {
+    return platform::Utf8FromAnsi(failure.Message().view());
+  }
+}
 
 inline std::unique_ptr<platform::XmlDocument> LoadFiling(std::string_view xml) {
   // One file per test, so that tests run in parallel processes never share it.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/export_failure.h"
 #include "source/node_text.h"
 
 namespace source {
@@ -25,13 +26,12 @@ constexpr std::string_view kSupplementWords = "利润表补充资料";
 
 // Reads every child of `list` into the positions from `next_position` on.
 // The caller has made sure they fit.
-ReadStatus ReadRows(const platform::XmlNode& list, std::u16string_view list_name,
-                    std::string_view statement_words, IncomeStatementTable& table,
-                    int& next_position) {
+void ReadRows(const platform::XmlNode& list, std::u16string_view list_name,
+              std::string_view statement_words, IncomeStatementTable& table, int& next_position) {
   RowCells cells;
   for (int i = 0; i < list.ChildCount(); ++i) {
     if (const int bad_cell = internal::ReadRowCells(list.Child(i), cells); bad_cell != 0) {
-      return ReadStatus::Failed(
+      throw base::ExportFailure(
           internal::CellHoldsElementsReason(statement_words, list_name, i + 1, bad_cell));
     }
     const int p = next_position++;
@@ -40,48 +40,38 @@ ReadStatus ReadRows(const platform::XmlNode& list, std::u16string_view list_name
     table.YearStartAmount[p] = std::move(cells[2]);
     table.PeriodEndAmount[p] = std::move(cells[3]);
   }
-  return ReadStatus::Ok();
 }
 
 }  // namespace
 
-ReadStatus ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& table,
-                               StatementHeader& header) {
+void ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& table,
+                         StatementHeader& header) {
   const platform::XmlNode statement = root.FindChild(kStatement);
-  if (!statement) return ReadStatus::Failed(internal::MissingElementReason(kStatement));
+  if (!statement) throw base::ExportFailure(internal::MissingElementReason(kStatement));
 
   constexpr std::u16string_view kPartNames[] = {kStructure, kHeader, kDetails, kSupplement};
   platform::XmlNode parts[std::size(kPartNames)];
-  if (ReadStatus found = internal::FindStatementParts(statement, kStatement, kPartNames, parts);
-      !found.ok()) {
-    return found;
-  }
+  internal::FindStatementParts(statement, kStatement, kPartNames, parts);
   const platform::XmlNode& details = parts[2];
   const platform::XmlNode& supplement = parts[3];
-  if (ReadStatus read = internal::ReadStructureAndReportDate(
-          parts[0], kStructure, parts[1], kHeader, kIncomeStatementWords, header);
-      !read.ok()) {
-    return read;
-  }
+  internal::ReadStructureAndReportDate(parts[0], kStructure, parts[1], kHeader,
+                                       kIncomeStatementWords, header);
   if (!supplement.HasChildNodes()) {
-    return ReadStatus::Failed(internal::NoChildNodesReason(kSupplement));
+    throw base::ExportFailure(internal::NoChildNodesReason(kSupplement));
   }
 
   // Rows beyond the table would be lost without a word: refuse the filing
   // before any slot is written.
   const int row_count = details.ChildCount() + supplement.ChildCount();
   if (row_count > kIncomeTableRows) {
-    return ReadStatus::Failed(
+    throw base::ExportFailure(
         internal::TooManyRowsReason("利润表“SB_SYB_MXXX”和补充资料“SB_SYB_BCZL”", row_count,
                                     "利润表及补充资料", kIncomeTableRows));
   }
 
   int next_position = 1;
-  if (ReadStatus status = ReadRows(details, kDetails, kIncomeStatementWords, table, next_position);
-      !status.ok()) {
-    return status;
-  }
-  return ReadRows(supplement, kSupplement, kSupplementWords, table, next_position);
+  ReadRows(details, kDetails, kIncomeStatementWords, table, next_position);
+  ReadRows(supplement, kSupplement, kSupplementWords, table, next_position);
 }
 
 }  // namespace source

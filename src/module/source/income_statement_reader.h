@@ -3,15 +3,15 @@
 #pragma once
 
 #include "platform/xml_document.h"
-#include "source/read_status.h"
 #include "source/statement_tables.h"
 
 namespace source {
 
 // `root` is the document element "DZSBB". `table` and `header.ReportDate` start
-// empty. On failure the reason names the element and the condition; what was
-// filled before it is left to the caller to discard.
-ReadStatus ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& table,
-                               StatementHeader& header);
+// empty. A structural defect throws base::ExportFailure, whose reason names the
+// element and the condition; what was filled before it is left to the caller to
+// discard.
+void ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& table,
+                         StatementHeader& header);
 
 }  // namespace source

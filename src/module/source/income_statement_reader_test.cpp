@@ -13,6 +13,7 @@ namespace source {
 namespace {
 
 using testing::Cells;
+using testing::FailureOf;
 using testing::Join;
 using testing::LoadFiling;
 using testing::Row;
@@ -58,9 +59,8 @@ TEST_P(IncomeStatementReads, FillsPositionsInSourceOrder) {
   IncomeStatementTable table;
   StatementHeader header{u"华信商贸有限公司", u""};
 
-  const ReadStatus status = ReadIncomeStatement(document->DocumentElement(), table, header);
-
-  ASSERT_TRUE(status.ok()) << platform::Utf8FromAnsi(status.reason().view());
+  ASSERT_EQ(FailureOf([&] { ReadIncomeStatement(document->DocumentElement(), table, header); }),
+            std::nullopt);
   EXPECT_EQ(platform::Utf8FromWide(header.ReportDate), platform::Utf8FromWide(c.report_date));
   EXPECT_EQ(header.EntityName, u"华信商贸有限公司");
   testing::ExpectTable(table, c.rows);
@@ -144,10 +144,8 @@ TEST_P(IncomeStatementFails, WithTheReason) {
   IncomeStatementTable table;
   StatementHeader header;
 
-  const ReadStatus status = ReadIncomeStatement(document->DocumentElement(), table, header);
-
-  EXPECT_FALSE(status.ok());
-  EXPECT_EQ(platform::Utf8FromAnsi(status.reason().view()), c.reason);
+  EXPECT_EQ(FailureOf([&] { ReadIncomeStatement(document->DocumentElement(), table, header); }),
+            c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,7 +218,8 @@ TEST(IncomeStatementOverflow, FillsNoSlotBeforeFailing) {
     IncomeStatementTable table;
     StatementHeader header;
 
-    EXPECT_FALSE(ReadIncomeStatement(document->DocumentElement(), table, header).ok());
+    EXPECT_NE(FailureOf([&] { ReadIncomeStatement(document->DocumentElement(), table, header); }),
+              std::nullopt);
     testing::ExpectTableEmpty(table);
   }
 }
@@ -230,7 +229,8 @@ TEST(IncomeStatementOverflow, TwentyTwoRowsInAnySplitFit) {
   IncomeStatementTable table;
   StatementHeader header;
 
-  ASSERT_TRUE(ReadIncomeStatement(document->DocumentElement(), table, header).ok());
+  ASSERT_EQ(FailureOf([&] { ReadIncomeStatement(document->DocumentElement(), table, header); }),
+            std::nullopt);
   testing::ExpectTable(table, Join(RowCells("损益项目", 20), RowCells("补充项目", 2)));
 }
 

@@ -1,5 +1,6 @@
 #include "source/node_text.h"
 
+#include "base/export_failure.h"
 #include "platform/text.h"
 
 namespace source::internal {
@@ -59,29 +60,26 @@ System::AnsiString TooManyRowsReason(std::string_view rows_described, int row_co
                                 std::to_string(limit) + "行");
 }
 
-ReadStatus FindStatementParts(const platform::XmlNode& statement,
-                              std::u16string_view statement_name,
-                              std::span<const std::u16string_view> names,
-                              std::span<platform::XmlNode> parts) {
+void FindStatementParts(const platform::XmlNode& statement, std::u16string_view statement_name,
+                        std::span<const std::u16string_view> names,
+                        std::span<platform::XmlNode> parts) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     parts[i] = statement.FindChild(names[i]);
-    if (!parts[i]) return ReadStatus::Failed(MissingChildElementReason(statement_name, names[i]));
+    if (!parts[i]) throw base::ExportFailure(MissingChildElementReason(statement_name, names[i]));
   }
-  return ReadStatus::Ok();
 }
 
-ReadStatus ReadStructureAndReportDate(const platform::XmlNode& structure,
-                                      std::u16string_view structure_name,
-                                      const platform::XmlNode& header_element,
-                                      std::u16string_view header_name,
-                                      std::string_view statement_words, StatementHeader& header) {
+void ReadStructureAndReportDate(const platform::XmlNode& structure,
+                                std::u16string_view structure_name,
+                                const platform::XmlNode& header_element,
+                                std::u16string_view header_name, std::string_view statement_words,
+                                StatementHeader& header) {
   // The structure information only has to be there; nothing in it is read.
-  if (!structure.HasChildNodes()) return ReadStatus::Failed(NoChildNodesReason(structure_name));
-  if (!header_element.HasChildNodes()) return ReadStatus::Failed(NoChildNodesReason(header_name));
+  if (!structure.HasChildNodes()) throw base::ExportFailure(NoChildNodesReason(structure_name));
+  if (!header_element.HasChildNodes()) throw base::ExportFailure(NoChildNodesReason(header_name));
   if (ReadChildText(header_element, 1, header.ReportDate) == ValueRead::kHoldsElements) {
-    return ReadStatus::Failed(HeaderHoldsElementsReason(statement_words, header_name));
+    throw base::ExportFailure(HeaderHoldsElementsReason(statement_words, header_name));
   }
-  return ReadStatus::Ok();
 }
 
 }  // namespace source::internal

@@ -9,7 +9,6 @@
 
 #include "platform/xml_document.h"
 #include "sbrep/system.h"
-#include "source/read_status.h"
 #include "source/statement_tables.h"
 
 namespace source::internal {
@@ -31,21 +30,20 @@ int ReadRowCells(const platform::XmlNode& row, RowCells& cells);
 
 // Finds each of `names` among the children of `statement` (named
 // `statement_name`), the first child of that name, into `parts` in the same
-// order; the first one missing fails the step.
-ReadStatus FindStatementParts(const platform::XmlNode& statement,
-                              std::u16string_view statement_name,
-                              std::span<const std::u16string_view> names,
-                              std::span<platform::XmlNode> parts);
+// order; the first one missing fails the read (base::ExportFailure).
+void FindStatementParts(const platform::XmlNode& statement, std::u16string_view statement_name,
+                        std::span<const std::u16string_view> names,
+                        std::span<platform::XmlNode> parts);
 
 // The steps both statements take in the same order: the structure element and
 // the header element must have child nodes, and the header's second child is
 // the report date (its first is not read). `statement_words` names the
-// statement in failure reasons (UTF-8).
-ReadStatus ReadStructureAndReportDate(const platform::XmlNode& structure,
-                                      std::u16string_view structure_name,
-                                      const platform::XmlNode& header_element,
-                                      std::u16string_view header_name,
-                                      std::string_view statement_words, StatementHeader& header);
+// statement in failure reasons (UTF-8). Throws base::ExportFailure.
+void ReadStructureAndReportDate(const platform::XmlNode& structure,
+                                std::u16string_view structure_name,
+                                const platform::XmlNode& header_element,
+                                std::u16string_view header_name, std::string_view statement_words,
+                                StatementHeader& header);
 
 // Failure reasons, narrow text. Element names are given as the source spells them.
 System::AnsiString MissingElementReason(std::u16string_view name);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/export_failure.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "sbrep/classes.h"
@@ -33,12 +34,11 @@ bool ChooseOutputFolder(platform::UserInterface& ui, AnsiString& output_path) {
   return true;
 }
 
-bool ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_code, int year,
-                       int month, AnsiString& reason) {
+void ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_code, int year,
+                       int month) {
   if (!IsUsableInFileName(card_holder_code)) {
-    reason = platform::AnsiFromUtf8("纳税人识别号“") + card_holder_code +
-             platform::AnsiFromUtf8("”含有不能用于文件名的字符");
-    return false;
+    throw base::ExportFailure(platform::AnsiFromUtf8("纳税人识别号“") + card_holder_code +
+                              platform::AnsiFromUtf8("”含有不能用于文件名的字符"));
   }
   std::string path = output_path.str();
   path += platform::kPathDelimiter;
@@ -49,7 +49,6 @@ bool ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_co
   path += std::to_string(month);
   path += ".XML";
   output_path = path;
-  return true;
 }
 
 void SaveDocumentText(std::string document_text, const AnsiString& output_path) {

@@ -20,9 +20,9 @@ bool ChooseOutputFolder(platform::UserInterface& ui, AnsiString& output_path);
 // without leading zeros or separator, ".XML". The separator is always added, so
 // a drive's root folder gives two in a row on Windows. A code that cannot stand
 // in a file name (a path separator, "..", a colon, < > " | ? * or a control
-// character) leaves `output_path` unchanged, sets `reason` and returns false.
-bool ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_code, int year,
-                       int month, AnsiString& reason);
+// character) throws base::ExportFailure and leaves `output_path` unchanged.
+void ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_code, int year,
+                       int month);
 
 // Writes `document_text` to `output_path` as a string list saves it: every line
 // followed by CR LF, no byte-order mark; the file is replaced atomically. Throws
