@@ -21,10 +21,4 @@ void AppendXmlText(std::string& out, std::u16string_view value) {
   platform::AppendUtf8FromWide(out, value.substr(run_start));
 }
 
-std::string XmlText(std::u16string_view value) {
-  std::string text;
-  AppendXmlText(text, value);
-  return text;
-}
-
 }  // namespace writer

@@ -12,7 +12,4 @@ namespace writer {
 // ever go into element content.
 void AppendXmlText(std::string& out, std::u16string_view value);
 
-// The same as a new text, for pieces that are composed once and copied often.
-std::string XmlText(std::u16string_view value);
-
 }  // namespace writer
