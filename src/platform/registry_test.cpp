@@ -245,7 +245,7 @@ TEST_F(RegistryTest, FileIsPlainUtf8ForTheSqliteTool) {
                     "JOIN registry_key k ON k.id = v.key ORDER BY v.rowid"),
             (std::vector<std::string>{"税卡|纳税人名称|1|某某公司", "税卡|所属年度|4|2024"}));
   EXPECT_EQ(SqlRows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-  EXPECT_EQ(SqlRows("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(SqlRows("PRAGMA journal_mode"), std::vector<std::string>{"delete"});
 }
 
 TEST_F(RegistryTest, TheStoreIsOpenedOnlyWhenAKeyIs) {

@@ -23,6 +23,7 @@ const SqliteLibrary* Open() {
                         Resolve(library, "sqlite3_close_v2", functions.close_v2) &&
                         Resolve(library, "sqlite3_busy_timeout", functions.busy_timeout) &&
                         Resolve(library, "sqlite3_errmsg", functions.errmsg) &&
+                        Resolve(library, "sqlite3_extended_errcode", functions.extended_errcode) &&
                         Resolve(library, "sqlite3_exec", functions.exec) &&
                         Resolve(library, "sqlite3_prepare_v2", functions.prepare_v2) &&
                         Resolve(library, "sqlite3_finalize", functions.finalize) &&
