@@ -296,7 +296,8 @@ struct Store {
   bool MakeWritable(bool initialise) {
     if (writable) return true;
     Database rw = Connect(path, SQLITE_OPEN_READWRITE | (initialise ? SQLITE_OPEN_CREATE : 0));
-    if (!rw) return false;
+    // SQLite opens a file it may not write read-only without a word.
+    if (!rw || Sqlite().db_readonly(rw.get(), "main") != 0) return false;
     try {
       const Identity identity = Identify(rw.get());
       if (identity == Identity::kForeign) return false;
