@@ -3,13 +3,20 @@
 //
 // A save goes to a new file beside the target that is then renamed over the
 // target, so that a failure at any point (a full disk, a crash of the program)
-// leaves either the old file or the new one, never a part of either.
+// leaves either the old file or the new one, never a part of either. The new
+// file has no name while it is written (O_TMPFILE), so that a program killed
+// in the middle leaves nothing behind; it gets one just before the rename.
+// Where the file system cannot do that, it is written under a temporary name,
+// and a later save into the folder removes what a killed program left there.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +60,14 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   // Closes now and returns close()'s errno, 0 when it succeeded: on some file
   // systems a failed write shows only here.
@@ -76,6 +91,7 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   const std::string& path() const { return path_; }
+  void Adopt(std::string path) { path_ = std::move(path); }
   void Release() { path_.clear(); }
 
  private:
@@ -113,16 +129,25 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A new file beside `target`, created exclusively with the permissions of a
-// file the program would create (0666 less the umask).
-FileDescriptor CreateTemporaryBeside(const std::string& target, std::string& temporary,
-                                     int& error) {
-  // The name does not repeat the target's, which may already be as long as a
-  // name can be.
-  const std::string prefix = FolderOf(target) + "/.sbrep-" + std::to_string(getpid()) + "-";
+constexpr std::string_view kTemporaryPrefix = ".sbrep-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// A name for a temporary file beside `target`: ".sbrep-<pid>-<n>.tmp". The
+// process id lets a later save tell a dead program's left-over from a file a
+// running save is using. The name does not repeat the target's, which may
+// already be as long as a name can be.
+std::string TemporaryName(const std::string& folder) {
   static std::atomic<unsigned> counter{0};
+  return folder + "/" + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+         std::to_string(counter++) + std::string(kTemporarySuffix);
+}
+
+// A new named file beside the target, created exclusively with the
+// permissions of a file the program would create (0666 less the umask).
+FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temporary,
+                                    int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = prefix + std::to_string(counter++) + ".tmp";
+    temporary = TemporaryName(folder);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return FileDescriptor(fd);
     error = errno;
@@ -130,6 +155,80 @@ FileDescriptor CreateTemporaryBeside(const std::string& target, std::string& tem
   }
   temporary.clear();
   return FileDescriptor();
+}
+
+// Gives the unnamed file `fd` a temporary name in `folder`; 0 or the errno.
+int LinkUnnamed(int fd, const std::string& folder, std::string& temporary) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int error = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = TemporaryName(folder);
+    // Through /proc: linking by descriptor alone (AT_EMPTY_PATH) needs a
+    // privilege that ordinary users lack.
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return 0;
+    }
+    error = errno;
+    if (error == ENOENT &&
+        linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) {  // no /proc
+      return 0;
+    }
+    if (error != EEXIST) break;
+  }
+  temporary.clear();
+  return error;
+}
+
+// Removes the temporary files in `folder` that programs killed during a save
+// left there: those whose process no longer runs.
+void RemoveLeftovers(const std::string& folder) {
+  struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+  };
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return;
+  const pid_t self = getpid();
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
+        name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+        name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
+      continue;
+    }
+    const char* digits = name.data() + kTemporaryPrefix.size();
+    pid_t pid = 0;
+    const auto [end, parsed] = std::from_chars(digits, name.data() + name.size(), pid);
+    if (parsed != std::errc() || *end != '-' || pid <= 0 || pid == self) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+    unlinkat(dirfd(dir.get()), entry->d_name, 0);
+  }
+}
+
+// Writes `bytes` over the existing file `target` itself, for a folder that
+// refuses new files. Not atomic: should a write fail, the old content is put
+// back as far as the system lets it. Returns 0 or the errno.
+int WriteInPlace(const std::string& target, std::string_view bytes) {
+  FileDescriptor file(open(target.c_str(), O_RDWR | O_CLOEXEC));
+  if (file.get() < 0) return errno;
+  std::string old;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    old.append(buffer, static_cast<std::size_t>(n));
+  }
+  const auto replace = [&](std::string_view content) {
+    if (lseek(file.get(), 0, SEEK_SET) != 0) return errno;
+    if (const int error = WriteAll(file.get(), content)) return error;
+    return ftruncate(file.get(), static_cast<off_t>(content.size())) == 0 ? 0 : errno;
+  };
+  int error = replace(bytes);
+  if (error == 0 && fsync(file.get()) != 0) error = errno;
+  if (error == 0) error = file.Close();
+  if (error != 0 && file.get() >= 0) replace(old);
+  return error;
 }
 
 }  // namespace
@@ -172,10 +271,31 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     }
   }
 
+  const std::string folder = FolderOf(target);
+  const auto write_in_place_or_throw = [&](int creation_error) {
+    // A folder that refuses new files while the file itself may be written:
+    // the file is written in place, as it always could be.
+    const bool refused = creation_error == EACCES || creation_error == EPERM;
+    if (!refused || !exists || access(target.c_str(), W_OK) != 0) {
+      ThrowFileError("无法创建文件", path, SystemReason(creation_error));
+    }
+    if (const int error = WriteInPlace(target, bytes)) {
+      ThrowFileError(kCannotWrite, path, SystemReason(error));
+    }
+  };
+
+  // Unnamed while written, so that nothing is left when the program is killed.
+  FileDescriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  int error = file.get() < 0 ? errno : 0;
   std::string temporary_path;
-  int error = 0;
-  FileDescriptor file = CreateTemporaryBeside(target, temporary_path, error);
-  if (file.get() < 0) ThrowFileError("无法创建文件", path, SystemReason(error));
+  const bool unnamed = file.get() >= 0;
+  if (!unnamed && error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
+    return write_in_place_or_throw(error);
+  }
+  if (!unnamed) {  // a file system without unnamed files
+    file = CreateNamedTemporary(folder, temporary_path, error);
+    if (file.get() < 0) return write_in_place_or_throw(error);
+  }
   TemporaryFile temporary(temporary_path);
 
   // A replaced file keeps its permissions, so that a private file stays private.
@@ -184,6 +304,12 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   }
   if ((error = WriteAll(file.get(), bytes)) != 0) {
     ThrowFileError(kCannotWrite, path, SystemReason(error));
+  }
+  if (unnamed) {
+    if ((error = LinkUnnamed(file.get(), folder, temporary_path)) != 0) {
+      ThrowFileError("无法创建文件", path, SystemReason(error));
+    }
+    temporary.Adopt(temporary_path);
   }
   // No fsync: the rename makes the save atomic (a reader sees the old file or
   // the whole new one, and a failure leaves the old one), which is what the
@@ -195,6 +321,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     ThrowFileError("无法替换文件", path, SystemReason(errno));
   }
   temporary.Release();
+  RemoveLeftovers(folder);
 }
 
 AnsiString AbsolutePath(const AnsiString& path) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "platform/unprivileged_test_support.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {
@@ -148,6 +150,58 @@ TEST_F(FileSystemTest, SaveThroughALinkReplacesTheLinkedFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(folder_ + "/link.XML"));
   EXPECT_EQ(Read(real), "new");
   EXPECT_EQ(Listing(), (std::set<std::string>{"link.XML", "real.XML"}));
+}
+
+TEST_F(FileSystemTest, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
+  // A process that has ended: its temporary files can only be left-overs.
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string dead_name = ".sbrep-" + std::to_string(dead) + "-7.tmp";
+  Put(Path(dead_name), "left by a killed save");
+  Put(Path(".sbrep-1-0.tmp"), "a save still running");  // pid 1 always runs
+  Put(Path(".sbrep-x-0.tmp"), "not one of ours");
+  Put(Path("notes.tmp"), "the user's");
+
+  WriteFileAtomically(Path("YDCWBB_1_20247.XML"), "new");
+  EXPECT_EQ(Listing(), (std::set<std::string>{".sbrep-1-0.tmp", ".sbrep-x-0.tmp", "notes.tmp",
+                                              "YDCWBB_1_20247.XML"}));
+}
+
+// A folder that refuses new files while the file in it may be written: the
+// file is written in place; a new file there still fails and leaves nothing.
+TEST_F(FileSystemTest, AFolderThatRefusesNewFilesGetsTheExistingFileWrittenInPlace) {
+  const std::string target = folder_ + "/YDCWBB_1_20247.XML";
+  Put(Path("YDCWBB_1_20247.XML"), "the old content, longer than the new");
+  ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+  struct stat before;
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+  EXPECT_EQ(RunUnprivileged([&] {
+              try {
+                WriteFileAtomically(AnsiFromUtf8(target), "new");
+              } catch (const Sysutils::EFileError&) {
+                return 1;
+              }
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(Read(AnsiFromUtf8(target)), "new");
+  struct stat after;
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  EXPECT_EQ(RunUnprivileged([&] {
+              const std::string error = SaveError(Path("new.XML"), "x");
+              return error.find("无法创建文件") == 0 && error.find("Permission denied") != std::string::npos
+                         ? 0
+                         : 1;
+            }),
+            0);
+  EXPECT_EQ(Listing(), std::set<std::string>{"YDCWBB_1_20247.XML"});
+  chmod(folder_.c_str(), 0700);
 }
 
 }  // namespace

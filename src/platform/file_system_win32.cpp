@@ -50,16 +50,46 @@ class FileHandle {
   HANDLE handle_;
 };
 
+constexpr wchar_t kTemporaryPrefix[] = L"~sbrep";
+
+std::wstring FolderOf(const std::wstring& target) {
+  const std::size_t cut = target.find_last_of(L"\\/:");
+  return cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+}
+
+// Removes the temporary files in `folder` (empty or ending in a separator)
+// that programs killed during a save left there: "~sbrep<pid>_..." whose
+// process no longer runs.
+void RemoveLeftovers(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + kTemporaryPrefix + L"*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const DWORD self = GetCurrentProcessId();
+  do {
+    const wchar_t* digits = found.cFileName + (sizeof kTemporaryPrefix / sizeof(wchar_t) - 1);
+    wchar_t* end = nullptr;
+    const unsigned long pid = wcstoul(digits, &end, 10);
+    if (end == digits || *end != L'_' || pid == 0 || pid == self) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process != nullptr) {
+      CloseHandle(process);
+      continue;
+    }
+    // Access denied: a process of another user runs under that id.
+    if (GetLastError() != ERROR_INVALID_PARAMETER) continue;
+    DeleteFileW((folder + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 // A temporary file of our own in the target's folder; deleted again unless it has
 // been renamed over the target.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::wstring& target) {
-    const std::size_t cut = target.find_last_of(L"\\/:");
-    const std::wstring folder = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+  explicit TemporaryFile(const std::wstring& folder) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = folder + L"~sbrep" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+      path_ = folder + kTemporaryPrefix + std::to_wstring(GetCurrentProcessId()) + L"_" +
               std::to_wstring(GetTickCount()) + L"_" + std::to_wstring(++counter) + L".tmp";
       HANDLE handle = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -104,6 +134,54 @@ bool WriteChunk(HANDLE handle, const char* data, DWORD size, DWORD& written) {
   return WriteFile(handle, data, size, &written, nullptr) != FALSE;
 }
 
+// Writes all of `bytes` at the file's position; throws the file error of `path`.
+void WriteAll(HANDLE handle, std::string_view bytes, const AnsiString& path) {
+  while (!bytes.empty()) {
+    const DWORD size = bytes.size() < kWriteChunk ? static_cast<DWORD>(bytes.size()) : kWriteChunk;
+    DWORD written = 0;
+    if (!WriteChunk(handle, bytes.data(), size, written)) {
+      ThrowFileError("无法写入文件", path, GetLastError());
+    }
+    if (written == 0) ThrowFileError("无法写入文件", path, ERROR_DISK_FULL);
+    bytes.remove_prefix(written);
+  }
+}
+
+// Writes `bytes` over the existing file itself. Not atomic: should a write
+// fail, the old content is put back as far as the system lets it.
+void WriteInPlace(const std::wstring& target, const AnsiString& path, std::string_view bytes) {
+  FileHandle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) ThrowFileError("无法写入文件", path, GetLastError());
+  std::string old;
+  char buffer[1 << 16];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    old.append(buffer, read);
+  }
+  const auto replace = [&](std::string_view content) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+      ThrowFileError("无法写入文件", path, GetLastError());
+    }
+    WriteAll(file.get(), content, path);
+    if (!SetEndOfFile(file.get()) || !FlushFileBuffers(file.get())) {
+      ThrowFileError("无法写入文件", path, GetLastError());
+    }
+  };
+  try {
+    replace(bytes);
+  } catch (const Sysutils::EFileError&) {
+    try {
+      replace(old);
+    } catch (const Sysutils::EFileError&) {
+      // The first error is the one to report.
+    }
+    throw;
+  }
+  if (!file.Close()) ThrowFileError("无法写入文件", path, GetLastError());
+}
+
 }  // namespace
 
 bool FileExists(const AnsiString& path) {
@@ -135,19 +213,19 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     ThrowFileError(kCannotWrite, path, ERROR_ACCESS_DENIED);
   }
 
-  TemporaryFile temporary(target);
-  if (!temporary.created()) ThrowFileError("无法创建文件", path, temporary.creation_error());
-
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const DWORD size = rest.size() < kWriteChunk ? static_cast<DWORD>(rest.size()) : kWriteChunk;
-    DWORD written = 0;
-    if (!WriteChunk(temporary.handle(), rest.data(), size, written)) {
-      ThrowFileError(kCannotWrite, path, GetLastError());
+  const std::wstring folder = FolderOf(target);
+  TemporaryFile temporary(folder);
+  if (!temporary.created()) {
+    // A folder that refuses new files while the file itself may be written:
+    // the file is written in place, as it always could be.
+    if (temporary.creation_error() == ERROR_ACCESS_DENIED &&
+        attributes != INVALID_FILE_ATTRIBUTES) {
+      return WriteInPlace(target, path, bytes);
     }
-    if (written == 0) ThrowFileError(kCannotWrite, path, ERROR_DISK_FULL);
-    rest.remove_prefix(written);
+    ThrowFileError("无法创建文件", path, temporary.creation_error());
   }
+
+  WriteAll(temporary.handle(), bytes, path);
   if (!FlushFileBuffers(temporary.handle())) ThrowFileError(kCannotWrite, path, GetLastError());
   if (!temporary.Close()) ThrowFileError(kCannotWrite, path, GetLastError());
 
@@ -156,6 +234,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     ThrowFileError("无法替换文件", path, GetLastError());
   }
   temporary.Release();
+  RemoveLeftovers(folder);
 }
 
 AnsiString AbsolutePath(const AnsiString& path) {

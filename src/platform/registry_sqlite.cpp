@@ -9,13 +9,21 @@
 // REG_DWORD 4, ...); `data` is TEXT for the string kinds, INTEGER for REG_DWORD
 // and BLOB otherwise. Values are listed in the order they were first written.
 //
-// Several processes may use the file at once: WAL journal, a busy timeout, and
-// BEGIN IMMEDIATE for every write so that no write is lost to a lock upgrade.
-// synchronous=FULL makes every committed write durable.
+// Several processes may use the file at once: the rollback journal, a busy
+// timeout, and BEGIN IMMEDIATE for every write so that no write is lost to a
+// lock upgrade. synchronous=FULL makes every committed write durable. Reading
+// writes nothing: the file is opened read-only until the first write, so that
+// a store in a folder the user may not write (or on a read-only medium) stays
+// readable and no journal file appears beside it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -201,17 +209,29 @@ std::int64_t PragmaInt(sqlite3* db, const char* sql) {
   return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
 }
 
-// Creates the schema in a file that holds no tables yet; refuses a database of
-// anyone else.
-bool PrepareStore(sqlite3* db) {
+enum class Identity { kStore, kEmpty, kForeign };
+
+// What the file is, found by reading alone: our store (application id and
+// schema version), a database without any table yet (a new file), or anything
+// else, which is never written to.
+Identity Identify(sqlite3* db) {
   const std::int64_t id = PragmaInt(db, "PRAGMA application_id");
-  if (id == kApplicationId) return true;
-  if (id != 0) return false;
+  if (id == kApplicationId) {
+    return PragmaInt(db, "PRAGMA user_version") == kSchemaVersion ? Identity::kStore
+                                                                  : Identity::kForeign;
+  }
+  if (id != 0) return Identity::kForeign;
+  return PragmaInt(db, "SELECT count(*) FROM sqlite_schema") == 0 ? Identity::kEmpty
+                                                                   : Identity::kForeign;
+}
+
+// Creates the schema in a file that holds no tables yet; false when, under the
+// write lock, it turns out to be anything but an empty database or our store.
+bool PrepareStore(sqlite3* db) {
   WriteTransaction transaction(db);
   // Read again under the lock: another process may have just created it.
-  const std::int64_t id_now = PragmaInt(db, "PRAGMA application_id");
-  if (id_now == kApplicationId) return true;
-  if (id_now != 0 || PragmaInt(db, "SELECT count(*) FROM sqlite_schema") != 0) return false;
+  const Identity identity = Identify(db);
+  if (identity != Identity::kEmpty) return identity == Identity::kStore;
   Execute(db, kSchema, "建立注册表存储失败");
   Execute(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str(),
           "建立注册表存储失败");
@@ -241,35 +261,135 @@ StoreLocation ChooseStore() {
   return {AnsiFromUtf8(folder + "/sbrep/registry.db"), true};
 }
 
-// Opens the store, or nothing when SQLite cannot be loaded or the file cannot be
-// opened or is no store. Without `create` a missing file stays missing: a
-// look-up that may not create keys has nothing to find there anyway.
-Database OpenStore(bool create) {
-  if (LoadSqlite() == nullptr) return nullptr;
-  const StoreLocation location = ChooseStore();
-  const std::string path = Utf8FromAnsi(location.path.view());
-  if (location.is_default && create) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  }
+Database Connect(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
-  const int rc = Sqlite().open_v2(
-      path.c_str(), &raw, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+  const int rc = Sqlite().open_v2(path.c_str(), &raw, flags, nullptr);
   Database db(raw);
   if (rc != SQLITE_OK) return nullptr;
-  try {
-    Sqlite().busy_timeout(db.get(), kBusyTimeoutMs);
-    // The first read of the file header: a file that is no database fails here.
-    PragmaInt(db.get(), "PRAGMA application_id");
-    // Best effort: when several processes convert a new file at once, one wins
-    // and the others find it in WAL mode on their next open.
-    Sqlite().exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    Execute(db.get(), "PRAGMA synchronous = FULL", "设置注册表存储的同步方式失败");
-    if (!PrepareStore(db.get())) return nullptr;
-  } catch (const Sysutils::ERegistryError&) {
-    return nullptr;
-  }
+  Sqlite().busy_timeout(db.get(), kBusyTimeoutMs);
   return db;
+}
+
+// The store file of the process: one connection, shared by every TRegistry,
+// opened read-only (so that a store in a folder or on a medium the user cannot
+// write stays readable, and a read writes nothing at all) and reopened for
+// writing when a write is first asked for. The rollback journal rather than
+// WAL: a WAL reader writes to the shared-memory file beside the store.
+struct Store {
+  Database db;
+  bool writable = false;
+  std::string path;  // UTF-8
+  dev_t device = 0;
+  ino_t inode = 0;
+  pid_t owner = 0;  // a connection must not be used across fork()
+
+  ~Store() {
+    // Inherited from the parent process: closing it here could disturb the
+    // parent's locks, so it is left as it is.
+    if (owner != getpid()) static_cast<void>(db.release());
+  }
+
+  // Reopens the file for writing; with `initialise` a missing file is created
+  // and an empty database gets the store's schema. False when the file cannot
+  // be written or is no store. Nothing is written before the file has been read
+  // and found to be ours or empty.
+  bool MakeWritable(bool initialise) {
+    if (writable) return true;
+    Database rw = Connect(path, SQLITE_OPEN_READWRITE | (initialise ? SQLITE_OPEN_CREATE : 0));
+    // SQLite opens a file it may not write read-only without a word.
+    if (!rw || Sqlite().db_readonly(rw.get(), "main") != 0) return false;
+    try {
+      const Identity identity = Identify(rw.get());
+      if (identity == Identity::kForeign) return false;
+      if (identity == Identity::kEmpty && !initialise) return false;
+      // A store of an earlier version may be in WAL mode: back to the rollback
+      // journal, when no other process has it open (else on a later write).
+      Sqlite().exec(rw.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+      Execute(rw.get(), "PRAGMA synchronous = FULL", "设置注册表存储的同步方式失败");
+      if (identity == Identity::kEmpty && !PrepareStore(rw.get())) return false;
+    } catch (const Sysutils::ERegistryError&) {
+      return false;
+    }
+    db = std::move(rw);
+    writable = true;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+      device = info.st_dev;
+      inode = info.st_ino;
+    }
+    return true;
+  }
+};
+
+std::recursive_mutex& StoreMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<Store>& CurrentStore() {
+  static std::shared_ptr<Store> store;
+  return store;
+}
+
+// The store for a look-up (`create` false) or for creating keys. Nothing when
+// there is no store file (then SQLite is not even loaded), SQLite cannot be
+// loaded, or the file cannot be opened or is no store; without `create` an
+// empty database is no store either, since it holds nothing to find. The
+// caller holds StoreMutex().
+std::shared_ptr<Store> AcquireStore(bool create) {
+  const StoreLocation location = ChooseStore();
+  const std::string path = Utf8FromAnsi(location.path.view());
+  std::shared_ptr<Store>& current = CurrentStore();
+  struct stat info;
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && current && current->owner == getpid() && current->path == path &&
+      current->device == info.st_dev && current->inode == info.st_ino) {
+    if (!create || current->writable) return current;
+  } else {
+    current.reset();  // another file now, or none: the old connection is done with
+    if (!exists && !create) return nullptr;
+  }
+  if (LoadSqlite() == nullptr) return nullptr;
+
+  auto store = current ? current : std::make_shared<Store>();
+  store->path = path;
+  store->owner = getpid();
+  if (exists) {
+    store->device = info.st_dev;
+    store->inode = info.st_ino;
+  }
+  if (!store->db && exists) {
+    store->db = Connect(path, SQLITE_OPEN_READONLY);
+    if (!store->db) return nullptr;
+    try {
+      Identity identity;
+      try {
+        identity = Identify(store->db.get());
+      } catch (const Sysutils::ERegistryError&) {
+        // A writer killed in the middle of a write left its journal: only a
+        // connection that may write can roll it back before anyone reads.
+        if (Sqlite().extended_errcode(store->db.get()) != SQLITE_READONLY_ROLLBACK ||
+            !store->MakeWritable(false)) {
+          throw;
+        }
+        identity = Identify(store->db.get());
+      }
+      if (identity == Identity::kForeign || (identity == Identity::kEmpty && !create)) {
+        return nullptr;
+      }
+    } catch (const Sysutils::ERegistryError&) {
+      return nullptr;
+    }
+  }
+  if (create) {
+    if (location.is_default && !exists) {
+      std::error_code ignored;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
+    if (!store->MakeWritable(true)) return nullptr;
+  }
+  current = store;
+  return current;
 }
 
 RegDataType KindOf(std::int64_t type) {
@@ -290,9 +410,10 @@ RegDataType KindOf(std::int64_t type) {
 }  // namespace
 
 struct TRegistry::Impl {
-  Database db;
+  std::shared_ptr<Store> store;     // the store the open key is in
   std::optional<std::int64_t> key;  // the open key's id
   AnsiString key_path;              // for messages
+  bool read_only = false;           // opened with OpenKeyReadOnly
 
   std::string Where(const AnsiString& name) const {
     return "“" + Utf8FromAnsi(name.view()) + "”（HKEY_LOCAL_MACHINE\\" +
@@ -300,18 +421,34 @@ struct TRegistry::Impl {
   }
 
   sqlite3* Db(const AnsiString& name) const {
-    if (!key) {
+    if (!key || !store || !store->db) {
       throw Sysutils::ERegistryError(
           AnsiFromUtf8("访问注册表值“" + Utf8FromAnsi(name.view()) + "”失败：没有打开的键"));
     }
-    return db.get();
+    return store->db.get();
+  }
+
+  // The connection for a write, reopened for writing on the first one.
+  sqlite3* WritableDb(const AnsiString& name) {
+    sqlite3* db = Db(name);
+    if (read_only) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：键是只读打开的"));
+    }
+    if (store->writable) return db;
+    if (!store->MakeWritable(false)) {
+      throw Sysutils::ERegistryError(AnsiFromUtf8(
+          "写入注册表值" + Where(name) + "失败：注册表存储“" + store->path + "”不能写入"));
+    }
+    return store->db.get();
   }
 
   // The id of the key at `levels`, or nothing when a level is missing.
   std::optional<std::int64_t> Find(const std::vector<std::u16string>& levels) const {
     std::int64_t id = kHiveKeyId;
     for (const auto& level : levels) {
-      Statement find(db.get(), "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
+      Statement find(store->db.get(),
+                     "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
       find.Bind(1, id).Bind(2, Folded(level));
       if (!find.Step("查找注册表键失败")) return std::nullopt;
       id = find.Int(0);
@@ -320,20 +457,20 @@ struct TRegistry::Impl {
   }
 
   std::int64_t Create(const std::vector<std::u16string>& levels) {
-    WriteTransaction transaction(db.get());
+    sqlite3* db = store->db.get();
+    WriteTransaction transaction(db);
     std::int64_t id = kHiveKeyId;
     for (const auto& level : levels) {
-      Statement find(db.get(), "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
+      Statement find(db, "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
       find.Bind(1, id).Bind(2, Folded(level));
       if (find.Step("查找注册表键失败")) {
         id = find.Int(0);
         continue;
       }
-      Statement insert(db.get(),
-                       "INSERT INTO registry_key (parent, name, folded) VALUES (?1, ?2, ?3)");
+      Statement insert(db, "INSERT INTO registry_key (parent, name, folded) VALUES (?1, ?2, ?3)");
       insert.Bind(1, id).Bind(2, Utf8FromWide(level)).Bind(3, Folded(level));
       insert.Step("创建注册表键失败");
-      id = Sqlite().last_insert_rowid(db.get());
+      id = Sqlite().last_insert_rowid(db);
     }
     transaction.Commit();
     return id;
@@ -341,12 +478,14 @@ struct TRegistry::Impl {
 
   // Writes one value, replacing one of any kind; keeps its place in the listing.
   void Write(const AnsiString& name, int type, const std::function<void(Statement&)>& bind_data) {
-    sqlite3* handle = Db(name);
+    const std::lock_guard lock(StoreMutex());
     const std::u16string wide = WideFromAnsi(name.view());
     if (wide.size() > kMaxValueNameLength) {
+      Db(name);
       throw Sysutils::ERegistryError(
           AnsiFromUtf8("写入注册表值" + Where(name) + "失败：值名称超过 16383 个字符"));
     }
+    sqlite3* handle = WritableDb(name);
     try {
       WriteTransaction transaction(handle);
       Statement upsert(handle,
@@ -365,42 +504,64 @@ struct TRegistry::Impl {
 };
 
 TRegistry::TRegistry() : impl_(std::make_unique<Impl>()) {}
-TRegistry::~TRegistry() = default;
+TRegistry::~TRegistry() {
+  // The last reference to a store may go here; its connection closes under the lock.
+  const std::lock_guard lock(StoreMutex());
+  impl_.reset();
+}
 
 bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
   CloseKey();
   const auto levels = KeyLevels(key);
   if (!levels) return false;
+  const std::lock_guard lock(StoreMutex());
   try {
-    // Opened only now, so that a run that reads no setting never touches the file.
-    if (!impl_->db) impl_->db = OpenStore(can_create);
-    if (!impl_->db) return false;
-    std::optional<std::int64_t> id = impl_->Find(*levels);
-    if (!id && can_create) id = impl_->Create(*levels);
-    if (!id) return false;
+    // Opened only now, so that a run that reads no setting never touches the
+    // file; for writing only when a key has to be created.
+    std::shared_ptr<Store> store = AcquireStore(false);
+    std::optional<std::int64_t> id;
+    impl_->store = store;
+    if (store) id = impl_->Find(*levels);
+    if (!id && can_create) {
+      if (!store) store = AcquireStore(true);
+      if (!store || !store->MakeWritable(true)) return false;
+      impl_->store = store;
+      id = impl_->Create(*levels);
+    }
+    if (!id) {
+      impl_->store.reset();
+      return false;
+    }
     impl_->key = id;
     impl_->key_path = key;
     return true;
   } catch (const Sysutils::ERegistryError&) {
+    impl_->store.reset();
     return false;
   }
 }
 
-// The store has no access rights of its own: reading only is opening without
-// creating anything.
-bool TRegistry::OpenKeyReadOnly(const AnsiString& key) { return OpenKey(key, false); }
+bool TRegistry::OpenKeyReadOnly(const AnsiString& key) {
+  if (!OpenKey(key, false)) return false;
+  impl_->read_only = true;
+  return true;
+}
 
 void TRegistry::CloseKey() {
+  const std::lock_guard lock(StoreMutex());
+  impl_->store.reset();
   impl_->key.reset();
   impl_->key_path = AnsiString();
+  impl_->read_only = false;
 }
 
 bool TRegistry::HasCurrentKey() const { return impl_->key.has_value(); }
 
 RegDataType TRegistry::GetDataType(const AnsiString& name) const {
+  const std::lock_guard lock(StoreMutex());
   if (!impl_->key) return RegDataType::kNone;
   try {
-    Statement find(impl_->db.get(),
+    Statement find(impl_->Db(name),
                    "SELECT type FROM registry_value WHERE key = ?1 AND folded = ?2");
     find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
     if (!find.Step("读取注册表值失败")) return RegDataType::kNone;
@@ -415,6 +576,7 @@ bool TRegistry::ValueExists(const AnsiString& name) const {
 }
 
 AnsiString TRegistry::ReadString(const AnsiString& name) const {
+  const std::lock_guard lock(StoreMutex());
   sqlite3* db = impl_->Db(name);
   Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2");
   find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
@@ -430,6 +592,7 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {
+  const std::lock_guard lock(StoreMutex());
   sqlite3* db = impl_->Db(name);
   Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2");
   find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
@@ -464,9 +627,12 @@ void TRegistry::WriteBinaryData(const AnsiString& name, const void* data, std::s
 }
 
 bool TRegistry::DeleteValue(const AnsiString& name) {
+  const std::lock_guard lock(StoreMutex());
   if (!impl_->key) return false;
   try {
-    sqlite3* db = impl_->db.get();
+    // Nothing to delete writes nothing (and needs no right to write).
+    if (GetDataType(name) == RegDataType::kNone) return false;
+    sqlite3* db = impl_->WritableDb(name);
     WriteTransaction transaction(db);
     Statement remove(db, "DELETE FROM registry_value WHERE key = ?1 AND folded = ?2");
     remove.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
@@ -481,9 +647,10 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
 
 void TRegistry::GetValueNames(Classes::TStrings& names) const {
   names.Clear();
+  const std::lock_guard lock(StoreMutex());
   if (!impl_->key) return;
   try {
-    Statement list(impl_->db.get(),
+    Statement list(impl_->Db(AnsiString()),
                    "SELECT name FROM registry_value WHERE key = ?1 ORDER BY rowid");
     list.Bind(1, *impl_->key);
     while (list.Step("列出注册表值失败")) names.Add(AnsiFromUtf8(list.Text(0)));

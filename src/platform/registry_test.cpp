@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/unprivileged_test_support.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {
@@ -245,7 +250,7 @@ TEST_F(RegistryTest, FileIsPlainUtf8ForTheSqliteTool) {
                     "JOIN registry_key k ON k.id = v.key ORDER BY v.rowid"),
             (std::vector<std::string>{"税卡|纳税人名称|1|某某公司", "税卡|所属年度|4|2024"}));
   EXPECT_EQ(SqlRows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-  EXPECT_EQ(SqlRows("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(SqlRows("PRAGMA journal_mode"), std::vector<std::string>{"delete"});
 }
 
 TEST_F(RegistryTest, TheStoreIsOpenedOnlyWhenAKeyIs) {
@@ -395,6 +400,139 @@ TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite) {
     EXPECT_EQ(registry.ReadInteger("c" + std::to_string(p)), kValues);
   }
   EXPECT_EQ(SqlRows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Files that are no store, or not a store of this version: every use fails,
+// and the file stays byte for byte as it was, with nothing beside it.
+TEST_F(RegistryTest, AFileThatIsNoStoreIsNeverWritten) {
+  struct Case {
+    const char* what;
+    std::string sql;  // run on a fresh database, then the file is what is tested
+  } cases[] = {
+      {"another program's database", "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')"},
+      {"another application id", "PRAGMA application_id = 1234; CREATE TABLE t (x)"},
+      {"our id, a later schema", "PRAGMA application_id = 1396855367; PRAGMA user_version = 2; "
+                                 "CREATE TABLE registry_key (id)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(store_);
+    Sql(c.sql);
+    const std::string before = FileBytes(store_);
+    {
+      TRegistry registry;
+      EXPECT_FALSE(registry.OpenKey("SOFTWARE", false));
+      EXPECT_FALSE(registry.OpenKey("SOFTWARE", true));
+      EXPECT_THROW(registry.WriteString("x", "y"), Sysutils::ERegistryError);
+    }
+    EXPECT_EQ(FileBytes(store_), before);
+    EXPECT_EQ(FolderNames(folder_), std::vector<std::string>{"registry.db"});
+  }
+}
+
+// Reading opens the file once for the whole process and writes nothing: no
+// journal appears beside it, and neither its bytes nor its time change.
+TEST_F(RegistryTest, ReadsShareOneConnectionAndWriteNothing) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(N("SOFTWARE\\Orvantis\\Quillmark\\税卡"), true));
+    registry.WriteString(N("纳税人名称"), N("某某公司"));
+  }
+  const std::string before = FileBytes(store_);
+  struct stat stat_before;
+  ASSERT_EQ(stat(store_.c_str(), &stat_before), 0);
+  for (int i = 0; i < 5; ++i) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(N("SOFTWARE\\Orvantis\\Quillmark\\税卡")));
+    EXPECT_EQ(Utf8FromAnsi(registry.ReadString(N("纳税人名称")).view()), "某某公司");
+    EXPECT_THROW(registry.WriteString(N("纳税人名称"), "x"), Sysutils::ERegistryError);
+  }
+  int connections = 0;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(fd.path(), error) == store_) ++connections;
+  }
+  EXPECT_EQ(connections, 1);
+  EXPECT_EQ(FolderNames(folder_), std::vector<std::string>{"registry.db"});
+  EXPECT_EQ(FileBytes(store_), before);
+  struct stat stat_after;
+  ASSERT_EQ(stat(store_.c_str(), &stat_after), 0);
+  EXPECT_EQ(stat_after.st_mtim.tv_nsec, stat_before.st_mtim.tv_nsec);
+}
+
+// A store that its user may read but not write (the folder and the file), as
+// on a read-only medium: reads work, writes fail with a reason, nothing changes.
+TEST_F(RegistryTest, AStoreInAFolderTheUserCannotWriteIsReadable) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(N("SOFTWARE\\Q\\税卡"), true));
+    registry.WriteString(N("纳税人识别号"), "91310105MA1FL2B63K");
+    registry.WriteInteger("n", 7);
+  }
+  ASSERT_EQ(chmod(store_.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+  const std::string before = FileBytes(store_);
+  EXPECT_EQ(RunUnprivileged([] {
+              TRegistry registry;
+              if (!registry.OpenKey(N("SOFTWARE\\Q\\税卡"), false)) return 1;
+              if (registry.ReadString(N("纳税人识别号")).str() != "91310105MA1FL2B63K") return 2;
+              if (registry.ReadInteger("n") != 7) return 3;
+              try {
+                registry.WriteInteger("n", 8);
+                return 4;
+              } catch (const Sysutils::ERegistryError& error) {
+                if (Utf8FromAnsi(error.Message().view()).find("不能写入") == std::string::npos) {
+                  return 5;
+                }
+              }
+              if (registry.OpenKey("SOFTWARE\\New", true)) return 6;
+              return 0;
+            }),
+            0);
+  chmod(folder_.c_str(), 0700);
+  EXPECT_EQ(FileBytes(store_), before);
+  EXPECT_EQ(FolderNames(folder_), std::vector<std::string>{"registry.db"});
+}
+
+// A writer killed in the middle of a write leaves its journal; the next read
+// rolls it back and sees the last committed value.
+TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastCommittedValue) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\K", true));
+    registry.WriteString("v", "committed");
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(store_.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA cache_size = 1; BEGIN IMMEDIATE; UPDATE registry_value SET data = "
+                 "'uncommitted'; CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                 "ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i, randomblob(100) FROM n;",
+                 nullptr, nullptr, nullptr);
+    kill(getpid(), SIGKILL);
+  }
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_TRUE(fs::exists(fs::path(store_.string() + "-journal")));
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\K", false));
+  EXPECT_EQ(registry.ReadString("v").str(), "committed");
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ const SqliteLibrary* Open() {
   const bool complete = Resolve(library, "sqlite3_open_v2", functions.open_v2) &&
                         Resolve(library, "sqlite3_close_v2", functions.close_v2) &&
                         Resolve(library, "sqlite3_busy_timeout", functions.busy_timeout) &&
+                        Resolve(library, "sqlite3_db_readonly", functions.db_readonly) &&
                         Resolve(library, "sqlite3_errmsg", functions.errmsg) &&
+                        Resolve(library, "sqlite3_extended_errcode", functions.extended_errcode) &&
                         Resolve(library, "sqlite3_exec", functions.exec) &&
                         Resolve(library, "sqlite3_prepare_v2", functions.prepare_v2) &&
                         Resolve(library, "sqlite3_finalize", functions.finalize) &&

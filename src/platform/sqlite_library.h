@@ -16,7 +16,9 @@ struct SqliteLibrary {
   decltype(&::sqlite3_open_v2) open_v2;
   decltype(&::sqlite3_close_v2) close_v2;
   decltype(&::sqlite3_busy_timeout) busy_timeout;
+  decltype(&::sqlite3_db_readonly) db_readonly;
   decltype(&::sqlite3_errmsg) errmsg;
+  decltype(&::sqlite3_extended_errcode) extended_errcode;
   decltype(&::sqlite3_exec) exec;
   decltype(&::sqlite3_prepare_v2) prepare_v2;
   decltype(&::sqlite3_finalize) finalize;

@@ -7,6 +7,7 @@
 // U+FFFD in wide and UTF-8 text and '?' in narrow text; conversions never throw.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,12 @@ void AppendWideFromUtf8(std::u16string& out, std::string_view utf8);
 // to the narrow text a caller receives, or a narrow message to a UTF-8 terminal.
 AnsiString AnsiFromUtf8(std::string_view utf8);
 std::string Utf8FromAnsi(std::string_view narrow);
+
+// The same conversions for text from outside the module (the command line, a
+// terminal) that must arrive exactly as it was given: nothing when `utf8` is not
+// valid UTF-8, `wide` holds a lone surrogate, or narrow text cannot hold one of
+// their characters, where the conversions above would put a replacement in.
+std::optional<AnsiString> AnsiFromUtf8Exactly(std::string_view utf8);
+std::optional<AnsiString> AnsiFromWideExactly(std::u16string_view wide);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
+#include "sbrep/sysutils.h"
 
 namespace platform {
 namespace {
@@ -42,8 +43,14 @@ class ConsoleUserInterface : public UserInterface {
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     if (answer.empty()) return false;
     while (answer.size() > 1 && answer.back() == '/') answer.pop_back();
+    // A byte that is no UTF-8 would become '?' and name another folder.
+    std::optional<AnsiString> narrow = AnsiFromUtf8Exactly(answer);
+    if (!narrow) {
+      throw Sysutils::Exception(AnsiFromUtf8("输入的文件夹“") + AnsiFromUtf8(answer) +
+                                AnsiFromUtf8("”不是有效的 UTF-8 文本"));
+    }
     // The dialog this stands in for answers with a full path.
-    folder = AbsolutePath(AnsiFromUtf8(answer));
+    folder = AbsolutePath(*narrow);
     return true;
   }
 

@@ -16,6 +16,7 @@
 #include "source/statement_tables.h"
 #include "writer/envelope.h"
 #include "writer/output_file.h"
+#include "writer/setting_text.h"
 #include "writer/statement_records.h"
 
 namespace entry {
@@ -67,12 +68,20 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment) 
 
   CreateHostContext(environment.settings);
   _TaxCard->GetTaxInfo();
+  // The values of the settings that go into the document are checked before the
+  // source is read: a character XML cannot hold would give a file every reader
+  // rejects, and the run must fail before anything is written.
+  const host::SettingNames& names = host::Settings();
+  const std::u16string entity_name = platform::WideFromAnsi(_TaxCard->CardHolderName.view());
+  writer::RequireXmlCharacters(names.holder_name, entity_name);
+  const AnsiString namespace_base = host::ReadNamespaceBase(environment.settings);
+  writer::RequireXmlCharacters(names.namespace_base, platform::WideFromAnsi(namespace_base.view()));
 
   source::StatementHeader balance_header;
   source::BalanceSheetTable balance_table;
   source::StatementHeader income_header;
   source::IncomeStatementTable income_table;
-  balance_header.EntityName = platform::WideFromAnsi(_TaxCard->CardHolderName.view());
+  balance_header.EntityName = entity_name;
   income_header.EntityName = balance_header.EntityName;
 
   const std::optional<std::uint64_t> size = platform::FileSize(path);
@@ -98,7 +107,7 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment) 
   // doublings with their copies.
   std::string document_text;
   document_text.reserve(kTypicalDocumentBytes);
-  writer::AppendEnvelopeStart(document_text, host::ReadNamespaceBase(environment.settings));
+  writer::AppendEnvelopeStart(document_text, namespace_base);
   writer::AppendBalanceSheetRecords(document_text, balance_table, balance_header);
   writer::AppendIncomeStatementRecords(document_text, income_table, income_header);
   writer::AppendEnvelopeEnd(document_text);

@@ -113,6 +113,46 @@ TEST_F(StatementExportTest, TheNamespaceBaseComesFromTheSettings) {
             std::string::npos);
 }
 
+TEST_F(StatementExportTest, ASettingThatXmlCannotHoldFailsTheRunWithNothingWritten) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  struct Case {
+    std::pair<std::string, std::string> setting;
+    std::string value;
+    const char* reason_part;
+  } cases[] = {
+      {{"税卡", "纳税人名称"}, "华信\x01商贸", "“纳税人名称”含有XML文件不能容纳的字符 U+0001"},
+      {{"税卡", "纳税人名称"}, "\x1B[31m", "U+001B"},
+      {{"税卡", "纳税人名称"}, "华信\f", "U+000C"},
+      {{"税卡", "纳税人名称"}, "华信\xEF\xBF\xBE", "U+FFFE"},
+      {{"税卡", "纳税人名称"}, "\xEF\xBF\xBF", "U+FFFF"},
+      {{"数据接口", "命名空间"}, "http://a\x01" "b", "“命名空间”含有XML文件不能容纳的字符 U+0001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason_part);
+    MemorySettings settings = settings_;
+    settings.strings[c.setting] = c.value;
+    ExportEnvironment environment{ui_, settings};
+    EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+    EXPECT_NE(Reason().find(c.reason_part), std::string::npos) << Reason();
+  }
+  EXPECT_EQ(ui_.folder_questions, 0);
+  EXPECT_EQ(FilesWritten(), 0u);
+}
+
+TEST_F(StatementExportTest, TabsBreaksAndCharactersAboveTheBmpInSettingsStayWellFormed) {
+  const std::string source = sources_.Write("filing.xml", SmallFiling());
+  settings_.SetTaxCard("华信\t商贸\xF0\x9F\x98\x80", "91310105MA1FL2B63K");
+  settings_.strings[{"数据接口", "命名空间"}] = "http://a\tb\nc";
+  ASSERT_EQ(Run(source), kExportSucceeded) << Reason();
+  const std::string bytes = ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML"));
+  EXPECT_NE(bytes.find("<编制单位 locID='059'>华信\t商贸\xF0\x9F\x98\x80</编制单位>"),
+            std::string::npos);
+  // A literal tab or break in an attribute would reach a reader as a blank.
+  EXPECT_NE(bytes.find("xmlns:gssm='http://a&#9;b&#10;c/2004/datainterface/gssm'"),
+            std::string::npos);
+  EXPECT_EQ(bytes.find('\n'), bytes.size() - 1);
+}
+
 TEST_F(StatementExportTest, ASourceThatIsNoFileFailsBeforeTheHostContext) {
   const Tolvane::TTaxCard* before = _TaxCard;
   for (const std::string& source :

@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kXmlSchemaInstanceUri = "http://www.w3.org/2001/XMLSchema-instance";
 
 // The base comes from a setting and goes into apostrophe-quoted attributes: a
-// stray quote or ampersand must not break the document.
+// stray quote or ampersand must not break the document, and a tab or line break
+// is written as a reference, since a parser turns a literal one into a blank.
 std::string EscapeAttribute(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
@@ -28,6 +29,15 @@ std::string EscapeAttribute(std::string_view text) {
         break;
       case '\'':
         escaped += "&apos;";
+        break;
+      case '\t':
+        escaped += "&#9;";
+        break;
+      case '\n':
+        escaped += "&#10;";
+        break;
+      case '\r':
+        escaped += "&#13;";
         break;
       default:
         escaped += c;

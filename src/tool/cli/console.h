@@ -11,7 +11,10 @@ namespace cli {
 
 using System::AnsiString;
 
-// The process's arguments after the program name, as narrow text.
+// The process's arguments after the program name, as narrow text. Throws
+// Sysutils::Exception naming the first argument that cannot be converted
+// without loss (natively: not valid UTF-8), so that no path or value is
+// silently changed on its way in.
 std::vector<AnsiString> NarrowArguments(int argc, char** argv);
 
 // Write `text` followed by a line break to standard output / standard error.
@@ -20,6 +23,7 @@ void PrintErr(const AnsiString& text);
 
 bool StdinIsTerminal();
 // One line from standard input without its line break; nothing at end of input.
+// Throws Sysutils::Exception when the line cannot be converted without loss.
 std::optional<AnsiString> ReadLine();
 
 }  // namespace cli

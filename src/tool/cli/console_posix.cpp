@@ -8,12 +8,29 @@
 
 #include "cli/console.h"
 #include "platform/text.h"
+#include "sbrep/sysutils.h"
 
 namespace cli {
 
+namespace {
+
+// A byte that is no UTF-8 would become '?', and a path with it would name
+// another file: such text is refused instead.
+AnsiString Exactly(std::string_view utf8, const std::string& what) {
+  std::optional<AnsiString> narrow = platform::AnsiFromUtf8Exactly(utf8);
+  if (!narrow) {
+    throw Sysutils::Exception(platform::AnsiFromUtf8(what + " \"") +
+                              platform::AnsiFromUtf8(utf8) +
+                              platform::AnsiFromUtf8("\" is not valid UTF-8 text"));
+  }
+  return *std::move(narrow);
+}
+
+}  // namespace
+
 std::vector<AnsiString> NarrowArguments(int argc, char** argv) {
   std::vector<AnsiString> args;
-  for (int i = 1; i < argc; ++i) args.push_back(platform::AnsiFromUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(Exactly(argv[i], "argument " + std::to_string(i)));
   return args;
 }
 
@@ -39,7 +56,7 @@ std::optional<AnsiString> ReadLine() {
   if (length < 0) return std::nullopt;
   std::string line(buffer, static_cast<std::size_t>(length));
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return platform::AnsiFromUtf8(line);
+  return Exactly(line, "the line read");
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 
 #include "cli/console.h"
 #include "platform/text.h"
+#include "sbrep/sysutils.h"
 
 namespace cli {
 namespace {
@@ -27,6 +28,17 @@ void Write(DWORD which, const AnsiString& text) {
   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+// A character the ANSI code page lacks would become '?', and a path with it
+// would name another file: such text is refused instead.
+AnsiString Exactly(const std::u16string& wide, const std::string& what) {
+  std::optional<AnsiString> narrow = platform::AnsiFromWideExactly(wide);
+  if (!narrow) {
+    throw Sysutils::Exception(platform::AnsiFromUtf8(what + " \"") + platform::AnsiFromWide(wide) +
+                              platform::AnsiFromUtf8("\" cannot be held in the ANSI code page"));
+  }
+  return *std::move(narrow);
+}
+
 }  // namespace
 
 std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
@@ -34,11 +46,13 @@ std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) return args;
-  for (int i = 1; i < count; ++i) {
-    const auto* text = reinterpret_cast<const char16_t*>(wide[i]);
-    args.push_back(platform::AnsiFromWide(text));
-  }
+  // Copied out first, so that the list is freed before a refusal throws.
+  std::vector<std::u16string> words;
+  for (int i = 1; i < count; ++i) words.emplace_back(reinterpret_cast<const char16_t*>(wide[i]));
   LocalFree(wide);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    args.push_back(Exactly(words[i], "argument " + std::to_string(i + 1)));
+  }
   return args;
 }
 
@@ -56,11 +70,11 @@ std::optional<AnsiString> ReadLine() {
   wchar_t c = 0;
   DWORD read = 0;
   while (ReadConsoleW(input, &c, 1, &read, nullptr) && read == 1) {
-    if (c == L'\n') return platform::AnsiFromWide(line);
+    if (c == L'\n') return Exactly(line, "the line read");
     if (c != L'\r') line.push_back(static_cast<char16_t>(c));
   }
   if (line.empty()) return std::nullopt;
-  return platform::AnsiFromWide(line);
+  return Exactly(line, "the line read");
 }
 
 }  // namespace cli

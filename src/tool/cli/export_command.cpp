@@ -81,6 +81,11 @@ std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& a
           error = "--period takes YYYY-MM, e.g. 2026-07";
           return std::nullopt;
         }
+      } else if (value.empty() && (word == "--out" || word == "--registry")) {
+        // An empty folder would put the file into the root folder, and an empty
+        // store path would fall back to the default store: neither is meant.
+        error = word + " needs a non-empty value";
+        return std::nullopt;
       } else {
         *target = AnsiString(value);
       }

@@ -6,9 +6,16 @@
 #include "cli/export_command.h"
 #include "cli/reg_command.h"
 #include "platform/text.h"
+#include "sbrep/sysutils.h"
 
 int main(int argc, char** argv) {
-  const std::vector<System::AnsiString> args = cli::NarrowArguments(argc, argv);
+  std::vector<System::AnsiString> args;
+  try {
+    args = cli::NarrowArguments(argc, argv);
+  } catch (const Sysutils::Exception& error) {
+    cli::PrintErr(platform::AnsiFromUtf8("sbrep: ") + error.Message());
+    return 2;
+  }
   if (args.empty()) {
     cli::PrintErr(cli::UsageText());
     return 2;
