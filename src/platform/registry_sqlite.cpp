@@ -225,6 +225,24 @@ Identity Identify(sqlite3* db) {
                                                                    : Identity::kForeign;
 }
 
+// Identify in one read transaction: its reads must see one state of the file,
+// not the "no id yet" of before and the tables of after another process's
+// creation of the store.
+// Throws Sysutils::ERegistryError; `failure` (when given) gets SQLite's extended
+// code of what failed, which the rollback would otherwise overwrite.
+Identity IdentifyNow(sqlite3* db, int* failure = nullptr) {
+  Execute(db, "BEGIN", "读取注册表存储的文件头失败");
+  try {
+    const Identity identity = Identify(db);
+    Execute(db, "COMMIT", "读取注册表存储的文件头失败");
+    return identity;
+  } catch (...) {
+    if (failure) *failure = Sqlite().extended_errcode(db);
+    Sqlite().exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
 // Creates the schema in a file that holds no tables yet; false when, under the
 // write lock, it turns out to be anything but an empty database or our store.
 bool PrepareStore(sqlite3* db) {
@@ -299,7 +317,7 @@ struct Store {
     // SQLite opens a file it may not write read-only without a word.
     if (!rw || Sqlite().db_readonly(rw.get(), "main") != 0) return false;
     try {
-      const Identity identity = Identify(rw.get());
+      const Identity identity = IdentifyNow(rw.get());
       if (identity == Identity::kForeign) return false;
       if (identity == Identity::kEmpty && !initialise) return false;
       // A store of an earlier version may be in WAL mode: back to the rollback
@@ -363,16 +381,16 @@ std::shared_ptr<Store> AcquireStore(bool create) {
     if (!store->db) return nullptr;
     try {
       Identity identity;
+      int failure = SQLITE_OK;
       try {
-        identity = Identify(store->db.get());
+        identity = IdentifyNow(store->db.get(), &failure);
       } catch (const Sysutils::ERegistryError&) {
         // A writer killed in the middle of a write left its journal: only a
         // connection that may write can roll it back before anyone reads.
-        if (Sqlite().extended_errcode(store->db.get()) != SQLITE_READONLY_ROLLBACK ||
-            !store->MakeWritable(false)) {
+        if (failure != SQLITE_READONLY_ROLLBACK || !store->MakeWritable(false)) {
           throw;
         }
-        identity = Identify(store->db.get());
+        identity = IdentifyNow(store->db.get());
       }
       if (identity == Identity::kForeign || (identity == Identity::kEmpty && !create)) {
         return nullptr;

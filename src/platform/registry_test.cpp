@@ -530,6 +530,19 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastCommittedValue) {
   }
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   ASSERT_TRUE(fs::exists(fs::path(store_.string() + "-journal")));
+  // First in a process of its own, which starts with a read-only connection as
+  // every `sbrep reg get` does, then here, where the connection is writable.
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    TRegistry registry;
+    const bool read = registry.OpenKey("SOFTWARE\\K", false) &&
+                      registry.ReadString("v").str() == "committed";
+    _exit(read ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey("SOFTWARE\\K", false));
   EXPECT_EQ(registry.ReadString("v").str(), "committed");
