@@ -29,7 +29,7 @@ build=$1
 shift
 [[ -d $build ]] || die "no windows build at '$build' (cmake --preset windows && cmake --build --preset windows)"
 build=$(realpath "$build")
-for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe; do
+for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe c_api_test.exe; do
   [[ -f $build/$file ]] || die "$build/$file is missing: build the windows preset first"
 done
 for tool in wine wineboot wineserver Xvfb timeout; do
@@ -171,6 +171,19 @@ else
   echo "==== sbrep.exe export FAILED (exit status $rc) ===="
   echo "said: $tool_said"
   show_log "sbrep.exe: standard error" "$logs/tool.err"
+  status=1
+fi
+
+# ---- A C program linked against the import library, as an integrator builds one ----
+mkdir -p "$work/drive/ctest"
+rc=0
+(cd "$work/run" && timeout -k 10 120 wine "$build/c_api_test.exe" \
+  "Z:${samples//\//\\}\\sample_filing.xml" "$SBREP_FIXTURES\\statements\\sample_expected.XML" \
+  'R:\ctest' >"$logs/c_api_test.out" 2>"$logs/c_api_test.err") || rc=$?
+echo "==== c_api_test.exe (exit status $rc) ===="
+show_log "c_api_test: output" "$logs/c_api_test.out"
+if [[ $rc -ne 0 ]]; then
+  show_log "c_api_test: standard error" "$logs/c_api_test.err"
   status=1
 fi
 
