@@ -34,3 +34,43 @@ if(WIN32)
     VERBATIM)
   set_property(TARGET sbrep_library APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/sbrep.def)
 endif()
+
+# ---- Install rules -----------------------------------------------------------
+#
+#   include/sbrep/*.h                  the public headers
+#   natively: lib/libsbrep.so.<major>  (SONAME; libsbrep.so for the linker), bin/sbrep,
+#             lib/cmake/sbrep/         the CMake package: find_package(sbrep) -> sbrep::sbrep
+#             lib/pkgconfig/sbrep.pc, share/man/man1/sbrep.1
+#   Windows:  bin/sbrep.dll, bin/sbrep.exe, lib/libsbrep.dll.a, lib/sbrep.def
+target_include_directories(sbrep_library INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/sbrep DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        FILES_MATCHING PATTERN "*.h")
+install(TARGETS sbrep_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(WIN32)
+  install(TARGETS sbrep_library RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/sbrep.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+else()
+  set_target_properties(sbrep_library PROPERTIES VERSION ${PROJECT_VERSION}
+                        SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME sbrep)
+  install(TARGETS sbrep_library EXPORT sbrepTargets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/sbrep)
+  install(EXPORT sbrepTargets NAMESPACE sbrep:: DESTINATION ${config_dir})
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/sbrepConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/package/sbrepConfig.cmake INSTALL_DESTINATION ${config_dir})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/sbrepConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/package/sbrepConfig.cmake
+          ${PROJECT_BINARY_DIR}/package/sbrepConfigVersion.cmake DESTINATION ${config_dir})
+
+  file(RELATIVE_PATH SBREP_PC_PREFIX_FROM_PC_DIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+       ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" SBREP_PC_PREFIX_FROM_PC_DIR "${SBREP_PC_PREFIX_FROM_PC_DIR}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/sbrep.pc.in ${PROJECT_BINARY_DIR}/package/sbrep.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/sbrep.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/sbrep.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
