@@ -15,19 +15,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sbrep-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 export SBREP_REGISTRY=$work/registry.db
-failed=0
-
-check() {  # name, command...
-  local name=$1
-  shift
-  if "$@" >"$work/check.log" 2>&1; then
-    echo "ok: $name"
-  else
-    echo "FAILED: $name"
-    cat "$work/check.log"
-    failed=$((failed + 1))
-  fi
-}
+# shellcheck source=check.sh
+source "$(dirname "$(realpath "$0")")/check.sh"
 
 check "cmake --install" cmake --install "$build" --prefix "$prefix"
 for file in include/sbrep/sbrep.h include/sbrep/settings.h include/sbrep/export.h bin/sbrep \

@@ -11,19 +11,8 @@ windows_build=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sbrep-package-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failed=0
-
-check() {  # name, command...
-  local name=$1
-  shift
-  if "$@" >"$work/check.log" 2>&1; then
-    echo "ok: $name"
-  else
-    echo "FAILED: $name"
-    cat "$work/check.log"
-    failed=$((failed + 1))
-  fi
-}
+# shellcheck source=check.sh
+source "$(dirname "$(realpath "$0")")/check.sh"
 
 if ! "$root/scripts/package.sh" --windows-build "$windows_build" --dist "$work/dist" \
   >"$work/package.log" 2>&1; then

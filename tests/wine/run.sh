@@ -174,6 +174,25 @@ else
   status=1
 fi
 
+# ---- The tool's own messages: Chinese under this prefix's Chinese locale ----
+rc=0
+(cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" export x --ou y \
+  >"$logs/tool-usage.out" 2>"$logs/tool-usage.err") || rc=$?
+usage_said=$(iconv -f GBK -t UTF-8 "$logs/tool-usage.err" 2>/dev/null | tr -d '\r')
+help_rc=0
+(cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" reg --help \
+  >"$logs/tool-help.out" 2>"$logs/tool-help.err") || help_rc=$?
+help_said=$(iconv -f GBK -t UTF-8 "$logs/tool-help.out" 2>/dev/null | tr -d '\r')
+if [[ $rc -eq 2 && $usage_said == *"未知选项 --ou (是否要用 --out?)"* && $help_rc -eq 0 &&
+  $help_said == "用法: sbrep reg get"* ]]; then
+  echo "==== sbrep.exe: usage in Chinese, the nearest option named, reg --help on standard output ===="
+else
+  echo "==== sbrep.exe usage FAILED (exit status $rc, reg --help $help_rc) ===="
+  echo "said: $usage_said"
+  echo "help: $help_said"
+  status=1
+fi
+
 # ---- A C program linked against the import library, as an integrator builds one ----
 mkdir -p "$work/drive/ctest"
 rc=0
