@@ -14,6 +14,7 @@ packages=(
   libexpat1-dev libsqlite3-dev googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb locales
   xsltproc time sqlite3
+  zip unzip groff-base dpkg-dev
 )
 
 # True when every package above is installed already: then the machine is set

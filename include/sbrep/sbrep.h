@@ -1,21 +1,30 @@
-// The statement export of sbrep, as the host application calls it.
-//
-// Conventions of these C entry points:
-//  1. Narrow texts are zero-terminated, in the system's ANSI code page (code
-//     page 936 on the target systems).
-//  2. Nothing is thrown across them: every failure becomes the result -1.
-//  3. Calls must not overlap: they run on the host's user-interface thread and
-//     show modal windows there.
-#pragma once
+/* The statement export of sbrep, as the host application calls it. Valid C99
+ * and C++.
+ *
+ * Conventions of these C entry points:
+ *  1. Narrow texts are zero-terminated, in the system's ANSI code page (code
+ *     page 936 on the target systems).
+ *  2. Nothing is thrown across them: every failure becomes the result -1.
+ *  3. Calls must not overlap: they run on the host's user-interface thread and
+ *     show modal windows there. */
+#ifndef SBREP_SBREP_H
+#define SBREP_SBREP_H
 
 #include "sbrep/export.h"
 
+#ifdef __cplusplus
 namespace Tolvane {
 class TSystemArgument;
 class TTaxCard;
 }  // namespace Tolvane
-
+typedef Tolvane::TSystemArgument SbrepSystemArgument;
+typedef Tolvane::TTaxCard SbrepTaxCard;
 extern "C" {
+#else
+/* The host objects are opaque to a C caller: only their addresses cross. */
+typedef struct SbrepSystemArgument SbrepSystemArgument;
+typedef struct SbrepTaxCard SbrepTaxCard;
+#endif
 
 // Export kinds 1 and 2: the monthly statements file. Reads the filing-data
 // file at `source_path`, asks for the output folder and writes
@@ -36,7 +45,11 @@ SBREP_API const char* SBREP_STDCALL GetLastExportError(void);
 
 // The host context of the last statement run; null until the first one. The
 // module never releases them.
-SBREP_API extern Tolvane::TSystemArgument* _SysArg;
-SBREP_API extern Tolvane::TTaxCard* _TaxCard;
+SBREP_API extern SbrepSystemArgument* _SysArg;
+SBREP_API extern SbrepTaxCard* _TaxCard;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
+
+#endif /* SBREP_SBREP_H */

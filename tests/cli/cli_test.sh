@@ -7,6 +7,9 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SBREP_REGISTRY="$work/settings.db"
+# The tool's own messages follow the locale; these checks read the English ones.
+export LC_ALL=C.UTF-8
+unset LC_MESSAGES LANG
 passed=0
 failed=0
 
@@ -78,6 +81,32 @@ check "--help exits 0 with the usage" test "$code" -eq 0
 check "--help prints the usage" grep -qF "sbrep reg get" "$work/out"
 run --version
 check "--version" grep -qE '^sbrep [0-9]+\.[0-9]+' "$work/out"
+
+for command in export reg; do
+  run "$command" --help
+  check "$command --help exits 0" test "$code" -eq 0
+  check "$command --help prints that command's usage" grep -qF "usage: sbrep $command" "$work/out"
+  check "$command --help writes nothing to standard error" test ! -s "$work/err"
+done
+check "reg --help lists its options" grep -qF -- "--product PRODUCT" "$work/out"
+
+run export "$sample" --ou "$work/dir"
+check "a mistyped option is a usage error" test "$code" -eq 2
+check "a mistyped option names itself and the nearest one" \
+  grep -qF "unknown option --ou (did you mean --out?)" "$work/err"
+run reg get K v --integr
+check "a mistyped reg option names the nearest one" grep -qF "did you mean --integer?" "$work/err"
+run exprot
+check "a mistyped command names the nearest one" grep -qF "did you mean export?" "$work/err"
+
+# Under a Chinese locale the tool speaks Chinese; the module's texts are the same.
+LC_ALL=zh_CN.UTF-8 "$tool" export "$sample" --ou x >"$work/out" 2>"$work/err" </dev/null
+check "Chinese locale: the error in Chinese" grep -qF "未知选项 --ou (是否要用 --out?)" "$work/err"
+check "Chinese locale: the usage in Chinese" grep -qF "用法: sbrep export" "$work/err"
+check "Chinese locale: no English" bash -c "! grep -qE 'usage|unknown' '$work/err'"
+LC_ALL=zh_CN.UTF-8 "$tool" export "$work/none.xml" --out "$work/dir" >"$work/out" 2>"$work/err"
+check "Chinese locale: the module's failure text as always" \
+  grep -qxF "没有生成资产负债表、利润表文件！" "$work/err"
 
 echo "$passed passed, $failed failed"
 test "$failed" -eq 0

@@ -29,7 +29,7 @@ build=$1
 shift
 [[ -d $build ]] || die "no windows build at '$build' (cmake --preset windows && cmake --build --preset windows)"
 build=$(realpath "$build")
-for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe; do
+for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe c_api_test.exe; do
   [[ -f $build/$file ]] || die "$build/$file is missing: build the windows preset first"
 done
 for tool in wine wineboot wineserver Xvfb timeout; do
@@ -171,6 +171,38 @@ else
   echo "==== sbrep.exe export FAILED (exit status $rc) ===="
   echo "said: $tool_said"
   show_log "sbrep.exe: standard error" "$logs/tool.err"
+  status=1
+fi
+
+# ---- The tool's own messages: Chinese under this prefix's Chinese locale ----
+rc=0
+(cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" export x --ou y \
+  >"$logs/tool-usage.out" 2>"$logs/tool-usage.err") || rc=$?
+usage_said=$(iconv -f GBK -t UTF-8 "$logs/tool-usage.err" 2>/dev/null | tr -d '\r')
+help_rc=0
+(cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" reg --help \
+  >"$logs/tool-help.out" 2>"$logs/tool-help.err") || help_rc=$?
+help_said=$(iconv -f GBK -t UTF-8 "$logs/tool-help.out" 2>/dev/null | tr -d '\r')
+if [[ $rc -eq 2 && $usage_said == *"未知选项 --ou (是否要用 --out?)"* && $help_rc -eq 0 &&
+  $help_said == "用法: sbrep reg get"* ]]; then
+  echo "==== sbrep.exe: usage in Chinese, the nearest option named, reg --help on standard output ===="
+else
+  echo "==== sbrep.exe usage FAILED (exit status $rc, reg --help $help_rc) ===="
+  echo "said: $usage_said"
+  echo "help: $help_said"
+  status=1
+fi
+
+# ---- A C program linked against the import library, as an integrator builds one ----
+mkdir -p "$work/drive/ctest"
+rc=0
+(cd "$work/run" && timeout -k 10 120 wine "$build/c_api_test.exe" \
+  "Z:${samples//\//\\}\\sample_filing.xml" "$SBREP_FIXTURES\\statements\\sample_expected.XML" \
+  'R:\ctest' >"$logs/c_api_test.out" 2>"$logs/c_api_test.err") || rc=$?
+echo "==== c_api_test.exe (exit status $rc) ===="
+show_log "c_api_test: output" "$logs/c_api_test.out"
+if [[ $rc -ne 0 ]]; then
+  show_log "c_api_test: standard error" "$logs/c_api_test.err"
   status=1
 fi
 

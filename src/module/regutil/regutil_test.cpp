@@ -13,6 +13,7 @@
 
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "sbrep/settings.h"
 #include "sbrep/sysutils.h"
 
 namespace {
@@ -482,6 +483,65 @@ TEST_F(SettingsTest, SaveFormPosWriteErrorReachesTheCaller) {
   RefuseWrites();
   Forms::TForm form = MakeForm("F");
   EXPECT_THROW(SaveFormPos(&form, ""), Sysutils::ERegistryError);
+}
+
+// ---- The C settings exports (their main paths run in the C test program,
+// natively and under Wine) ----
+
+TEST_F(SettingsTest, WhatTheCExportsWriteTheCppExportsReadAndBack) {
+  ASSERT_EQ(SbrepRegistryPutString("K", "text", "from C", "Other", nullptr, 0, nullptr), SBREP_OK);
+  EXPECT_EQ(RegistryGetString("K", "text", "D", "Other"), "from C");
+  EXPECT_EQ(RegistryPutInteger("K", "n", -3, "Other"), 0);
+  int value = 0;
+  EXPECT_EQ(SbrepRegistryGetInteger("K", "n", 9, "Other", &value), SBREP_OK);
+  EXPECT_EQ(value, -3);
+
+  Forms::TForm form;
+  form.Name = "Main";
+  form.Left = -5;
+  form.Top = 6;
+  form.Width = 700;
+  form.Height = 800;
+  SaveFormPos(&form, "Tab=1");
+  SbrepFormPosition loaded = {0, 0, 0, 0, 4, SBREP_BORDER_SIZEABLE, SBREP_WINDOW_NORMAL};
+  char extra[16];
+  size_t length = 0;
+  EXPECT_EQ(SbrepLoadFormPos("Main", &loaded, extra, sizeof extra, &length), SBREP_OK);
+  EXPECT_EQ(loaded.left, -5);
+  EXPECT_EQ(loaded.height, 800);
+  EXPECT_EQ(loaded.position, SBREP_POSITION_DESIGNED);
+  EXPECT_STREQ(extra, "Tab=1");
+  EXPECT_EQ(length, 5u);
+}
+
+TEST_F(SettingsTest, ARefusedWriteIsAStatusOfTheCExportsWithItsReason) {
+  ASSERT_EQ(SbrepRegistryPutString("W", "v", "old", "", nullptr, 0, nullptr), SBREP_OK);
+
+  RefuseWrites();
+
+  const SbrepFormPosition place = {1, 2, 3, 4, 0, SBREP_BORDER_SIZEABLE, SBREP_WINDOW_NORMAL};
+  char previous[16] = "unchanged";
+  int previous_number = 5;
+  const std::vector<std::function<int()>> writes = {
+      [&] {
+        return SbrepRegistryPutString("W", "v", "new", "", previous, sizeof previous, nullptr);
+      },
+      [&] { return SbrepRegistryPutInteger("W", "v", 1, "", &previous_number); },
+      [&] { return SbrepSaveFormPos("F", &place, ""); },
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(writes[i](), SBREP_ERROR_WRITE);
+    EXPECT_NE(std::string(SbrepGetLastSettingsError()).find("disk refused"), std::string::npos)
+        << SbrepGetLastSettingsError();
+  }
+  EXPECT_STREQ(previous, "unchanged");
+  EXPECT_EQ(previous_number, 5);
+  EXPECT_EQ(RegistryGetString("W", "v", "D", ""), "old");
+  // The next call that succeeds clears the reason.
+  int value = 0;
+  EXPECT_EQ(SbrepRegistryGetInteger("W", "v", 3, "", &value), SBREP_OK);
+  EXPECT_STREQ(SbrepGetLastSettingsError(), "");
 }
 
 }  // namespace

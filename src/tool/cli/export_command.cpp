@@ -2,8 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/console.h"
+#include "cli/messages.h"
 #include "entry/statement_export.h"
 #include "host/host_settings.h"
 #include "platform/file_system.h"
@@ -24,7 +27,12 @@ struct ExportOptions {
   std::optional<std::pair<int, int>> period;  // year, month
   std::optional<AnsiString> namespace_base;
   std::optional<AnsiString> registry;
+  bool help = false;
 };
+
+// The options `sbrep export` knows, for the nearest one to a mistyped word.
+const std::vector<std::string_view> kExportOptions = {
+    "--out", "--name", "--code", "--period", "--namespace-base", "--registry", "--help"};
 
 // "YYYY-MM" with a month from 1 to 12.
 std::optional<std::pair<int, int>> ParsePeriod(const std::string& text) {
@@ -38,13 +46,17 @@ std::optional<std::pair<int, int>> ParsePeriod(const std::string& text) {
   return std::make_pair(year, month);
 }
 
-// Parses the words after "export"; on a usage error sets `error`.
+// Parses the words after "export"; on a usage error sets `error` (narrow text).
 std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& args,
-                                                std::string& error) {
+                                                AnsiString& error) {
   ExportOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string word = args[i].str();
     std::optional<std::string> inline_value;
+    if (word == "--help" || word == "-h") {
+      options.help = true;
+      return options;
+    }
     if (word.rfind("--", 0) == 0) {
       const std::size_t equals = word.find('=');
       if (equals != std::string::npos) {
@@ -63,7 +75,8 @@ std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& a
       else if (word == "--registry")
         target = &options.registry;
       else if (word != "--period") {
-        error = "unknown option " + word;
+        error = Text(Message::kUnknownOption,
+                     {AnsiString(word), AnsiString(Nearest(word, kExportOptions))});
         return std::nullopt;
       }
       std::string value;
@@ -72,13 +85,13 @@ std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& a
       } else if (i + 1 < args.size()) {
         value = args[++i].str();
       } else {
-        error = word + " needs a value";
+        error = Text(Message::kNeedsValue, {AnsiString(word)});
         return std::nullopt;
       }
       if (word == "--period") {
         options.period = ParsePeriod(value);
         if (!options.period) {
-          error = "--period takes YYYY-MM, e.g. 2026-07";
+          error = Text(Message::kPeriodFormat);
           return std::nullopt;
         }
       } else if (value.empty() && (word == "--out" || word == "--registry")) {
@@ -92,12 +105,12 @@ std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& a
     } else if (!options.source) {
       options.source = args[i];
     } else {
-      error = "more than one SOURCE";
+      error = Text(Message::kMoreThanOneSource);
       return std::nullopt;
     }
   }
   if (!options.source) {
-    error = "SOURCE is missing";
+    error = Text(Message::kSourceMissing);
     return std::nullopt;
   }
   return options;
@@ -138,31 +151,22 @@ class TerminalUserInterface : public platform::UserInterface {
 
 }  // namespace
 
-AnsiString UsageText() {
-  return AnsiFromUtf8(
-      "用法:\n"
-      "  sbrep export SOURCE --out DIR [--name NAME] [--code CODE] [--period YYYY-MM]\n"
-      "               [--namespace-base URL] [--registry FILE]\n"
-      "      把申报数据文件 SOURCE 导出为月度财务报表 DIR/YDCWBB_<识别号>_<年><月>.XML\n"
-      "      (没有 --out 时在终端上询问目录)\n"
-      "  sbrep reg get SUBKEY NAME [--integer] [--product PRODUCT] [--registry FILE]\n"
-      "  sbrep reg put SUBKEY NAME VALUE [--integer] [--product PRODUCT] [--registry FILE]\n"
-      "  sbrep reg delete SUBKEY NAME [--product PRODUCT] [--registry FILE]\n"
-      "  sbrep reg names SUBKEY [--product PRODUCT] [--registry FILE]\n"
-      "      读取和修改套件的设置 (本机: 设置库文件; Windows: 注册表)\n"
-      "  sbrep --help | --version");
-}
+AnsiString UsageText() { return Text(Message::kUsage); }
 
 int RunExportCommand(const std::vector<AnsiString>& args) {
-  std::string error;
+  AnsiString error;
   std::optional<ExportOptions> options = ParseExportOptions(args, error);
+  if (options && options->help) {
+    PrintOut(Text(Message::kExportUsage));
+    return 0;
+  }
   if (options && !options->out && !StdinIsTerminal()) {
-    error = "--out DIR is needed when standard input is not a terminal";
+    error = Text(Message::kOutNeeded);
     options.reset();
   }
   if (!options) {
-    PrintErr(AnsiFromUtf8("sbrep export: " + error));
-    PrintErr(UsageText());
+    PrintErr("sbrep export: " + error);
+    PrintErr(Text(Message::kExportUsage));
     return 2;
   }
 

@@ -1,9 +1,11 @@
 // sbrep: the statement export and the settings of the suite from a terminal.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/console.h"
 #include "cli/export_command.h"
+#include "cli/messages.h"
 #include "cli/reg_command.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -17,13 +19,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (args.empty()) {
-    cli::PrintErr(cli::UsageText());
+    cli::PrintErr(cli::Text(cli::Message::kUsage));
     return 2;
   }
   const std::string& command = args[0].str();
   const std::vector<System::AnsiString> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    cli::PrintOut(cli::UsageText());
+    cli::PrintOut(cli::Text(cli::Message::kUsage));
     return 0;
   }
   if (command == "--version") {
@@ -32,7 +34,9 @@ int main(int argc, char** argv) {
   }
   if (command == "export") return cli::RunExportCommand(rest);
   if (command == "reg") return cli::RunRegCommand(rest);
-  cli::PrintErr(platform::AnsiFromUtf8("sbrep: unknown command ") + args[0]);
-  cli::PrintErr(cli::UsageText());
+  const std::string_view nearest = cli::Nearest(command, {"export", "reg", "--help", "--version"});
+  cli::PrintErr("sbrep: " +
+                cli::Text(cli::Message::kUnknownCommand, {args[0], System::AnsiString(nearest)}));
+  cli::PrintErr(cli::Text(cli::Message::kUsage));
   return 2;
 }

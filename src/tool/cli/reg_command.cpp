@@ -5,8 +5,11 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/console.h"
+#include "cli/messages.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "base/product_key.h"
@@ -19,15 +22,11 @@ namespace {
 using platform::AnsiFromUtf8;
 using platform::RegDataType;
 
-AnsiString RegUsage() {
-  return AnsiFromUtf8(
-      "usage:\n"
-      "  sbrep reg get SUBKEY NAME [--integer] [--product PRODUCT] [--registry FILE]\n"
-      "  sbrep reg put SUBKEY NAME VALUE [--integer] [--product PRODUCT] [--registry FILE]\n"
-      "  sbrep reg delete SUBKEY NAME [--product PRODUCT] [--registry FILE]\n"
-      "  sbrep reg names SUBKEY [--product PRODUCT] [--registry FILE]\n"
-      "  An empty NAME (\"\") is the key's default value.");
-}
+AnsiString RegUsage() { return Text(Message::kRegUsage); }
+
+const std::vector<std::string_view> kRegOptions = {"--integer", "--product", "--registry",
+                                                   "--help"};
+const std::vector<std::string_view> kRegActions = {"get", "put", "delete", "names"};
 
 struct RegOptions {
   std::string action;
@@ -35,20 +34,24 @@ struct RegOptions {
   bool integer = false;
   AnsiString product;
   std::optional<AnsiString> registry;
+  bool help = false;
 };
 
-std::optional<RegOptions> ParseRegOptions(const std::vector<AnsiString>& args, std::string& error) {
+std::optional<RegOptions> ParseRegOptions(const std::vector<AnsiString>& args, AnsiString& error) {
   RegOptions options;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i].str();
-    if (!options_ended && word == "--") {
+    if (!options_ended && (word == "--help" || word == "-h")) {
+      options.help = true;
+      return options;
+    } else if (!options_ended && word == "--") {
       options_ended = true;
     } else if (!options_ended && word == "--integer") {
       options.integer = true;
     } else if (!options_ended && (word == "--product" || word == "--registry")) {
       if (i + 1 == args.size()) {
-        error = word + " needs a value";
+        error = Text(Message::kNeedsValue, {AnsiString(word)});
         return std::nullopt;
       }
       if (word == "--product") {
@@ -57,7 +60,9 @@ std::optional<RegOptions> ParseRegOptions(const std::vector<AnsiString>& args, s
         options.registry = args[++i];
       }
     } else if (!options_ended && word.size() > 2 && word.rfind("--", 0) == 0) {
-      error = "unknown option " + platform::Utf8FromAnsi(word);
+      const std::string_view name = std::string_view(word).substr(0, word.find('='));
+      error =
+          Text(Message::kUnknownOption, {AnsiString(word), AnsiString(Nearest(name, kRegOptions))});
       return std::nullopt;
     } else if (options.action.empty()) {
       options.action = word;
@@ -73,17 +78,19 @@ std::optional<RegOptions> ParseRegOptions(const std::vector<AnsiString>& args, s
   } else if (options.action == "names") {
     needed = 1;
   } else {
-    error = options.action.empty() ? "no action given"
-                                   : "unknown action " + platform::Utf8FromAnsi(options.action);
+    error = options.action.empty()
+                ? Text(Message::kNoAction)
+                : Text(Message::kUnknownAction, {AnsiString(options.action),
+                                                 AnsiString(Nearest(options.action, kRegActions))});
     return std::nullopt;
   }
   if (options.words.size() != needed) {
-    error = options.action + " takes " + std::to_string(needed) + " argument" +
-            (needed > 1 ? "s" : "") + ", not " + std::to_string(options.words.size());
+    error = Text(Message::kTakesArguments, {AnsiString(options.action), std::to_string(needed),
+                                            std::to_string(options.words.size())});
     return std::nullopt;
   }
   if (options.integer && (options.action == "delete" || options.action == "names")) {
-    error = "--integer is for get and put";
+    error = Text(Message::kIntegerOnlyForGetPut);
     return std::nullopt;
   }
   return options;
@@ -101,12 +108,7 @@ std::optional<int> ParseInteger(const std::string& text) {
 // Natively, which settings store a message is about.
 AnsiString StoreNote() {
   const AnsiString store = platform::RegistryStorePath();
-  return store.IsEmpty() ? AnsiString() : AnsiFromUtf8(" (settings store ") + store + ")";
-}
-
-// "NAME in HKEY_LOCAL_MACHINE\KEY", for messages.
-AnsiString Where(const AnsiString& name, const AnsiString& key) {
-  return AnsiFromUtf8("\"") + name + AnsiFromUtf8("\" in HKEY_LOCAL_MACHINE\\") + key;
+  return store.IsEmpty() ? AnsiString() : Text(Message::kStoreNote, {store});
 }
 
 int Get(const RegOptions& options, const AnsiString& key) {
@@ -114,7 +116,7 @@ int Get(const RegOptions& options, const AnsiString& key) {
   platform::TRegistry registry;
   // Unlike the exports, a look-up from the terminal leaves no empty keys behind.
   if (!registry.OpenKey(key, false)) {
-    PrintErr(AnsiFromUtf8("sbrep reg: no key HKEY_LOCAL_MACHINE\\") + key + StoreNote());
+    PrintErr("sbrep reg: " + Text(Message::kNoKey, {key, StoreNote()}));
     return 1;
   }
   const RegDataType kind = registry.GetDataType(name);
@@ -132,12 +134,14 @@ int Get(const RegOptions& options, const AnsiString& key) {
     return 1;
   }
   if (kind == RegDataType::kNone) {
-    PrintErr(AnsiFromUtf8("sbrep reg: no value ") + Where(name, key));
+    PrintErr("sbrep reg: " + Text(Message::kNoValue, {name, key}));
   } else {
-    PrintErr(AnsiFromUtf8("sbrep reg: the value ") + Where(name, key) +
-             AnsiFromUtf8(options.integer ? " is no integer" : " is no string") +
-             AnsiFromUtf8(kind == RegDataType::kInteger ? " (try --integer)" : "") +
-             AnsiFromUtf8(kind == RegDataType::kString ? " (try without --integer)" : ""));
+    AnsiString hint;
+    if (kind == RegDataType::kInteger) hint = Text(Message::kTryInteger);
+    if (kind == RegDataType::kString) hint = Text(Message::kTryWithoutInteger);
+    PrintErr("sbrep reg: " +
+             Text(options.integer ? Message::kNotAnInteger : Message::kNotAString, {name, key}) +
+             hint);
   }
   return 1;
 }
@@ -149,15 +153,14 @@ int Put(const RegOptions& options, const AnsiString& key) {
   if (options.integer) {
     number = ParseInteger(value.str());
     if (!number) {
-      PrintErr(AnsiFromUtf8("sbrep reg: --integer needs a 32-bit decimal integer, not ") + value);
+      PrintErr("sbrep reg: " + Text(Message::kIntegerValue, {value}));
       PrintErr(RegUsage());
       return 2;
     }
   }
   platform::TRegistry registry;
   if (!registry.OpenKey(key, true)) {
-    PrintErr(AnsiFromUtf8("sbrep reg: cannot open or create HKEY_LOCAL_MACHINE\\") + key +
-             StoreNote());
+    PrintErr("sbrep reg: " + Text(Message::kCannotOpenKey, {key, StoreNote()}));
     return 1;
   }
   try {
@@ -177,7 +180,7 @@ int Delete(const RegOptions& options, const AnsiString& key) {
   const AnsiString& name = options.words[1];
   platform::TRegistry registry;
   if (!registry.OpenKey(key, false) || !registry.DeleteValue(name)) {
-    PrintErr(AnsiFromUtf8("sbrep reg: no value ") + Where(name, key));
+    PrintErr("sbrep reg: " + Text(Message::kNoValue, {name, key}));
     return 1;
   }
   return 0;
@@ -186,7 +189,7 @@ int Delete(const RegOptions& options, const AnsiString& key) {
 int Names(const AnsiString& key) {
   platform::TRegistry registry;
   if (!registry.OpenKey(key, false)) {
-    PrintErr(AnsiFromUtf8("sbrep reg: no key HKEY_LOCAL_MACHINE\\") + key + StoreNote());
+    PrintErr("sbrep reg: " + Text(Message::kNoKey, {key, StoreNote()}));
     return 1;
   }
   Classes::TStringList names;
@@ -198,10 +201,14 @@ int Names(const AnsiString& key) {
 }  // namespace
 
 int RunRegCommand(const std::vector<AnsiString>& args) {
-  std::string error;
+  AnsiString error;
   const std::optional<RegOptions> options = ParseRegOptions(args, error);
+  if (options && options->help) {
+    PrintOut(RegUsage());
+    return 0;
+  }
   if (!options) {
-    PrintErr(AnsiFromUtf8("sbrep reg: " + error));
+    PrintErr("sbrep reg: " + error);
     PrintErr(RegUsage());
     return 2;
   }

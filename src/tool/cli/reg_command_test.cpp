@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/regutil.h"
@@ -30,6 +31,8 @@ class RegCommandTest : public ::testing::Test {
     char pattern[] = "/tmp/sbrep_regcmd_XXXXXX";
     folder_ = mkdtemp(pattern);
     store_ = (folder_ / "settings.db").string();
+    // The messages below are checked in English, whatever the test run's locale.
+    cli::SetLanguage(cli::Language::kEnglish);
   }
   void TearDown() override {
     SetHostProductKey(nullptr);

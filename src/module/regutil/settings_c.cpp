@@ -1,0 +1,232 @@
+// The settings exports in C types: each calls its C++ export, copies the result
+// into the caller's storage and turns every exception into a status and a kept
+// reason, so that a host built with another runtime never meets one.
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+#include "sbrep/classes.h"
+#include "sbrep/forms.h"
+#include "sbrep/regutil.h"
+#include "sbrep/settings.h"
+#include "sbrep/sysutils.h"
+
+using System::AnsiString;
+
+namespace {
+
+std::string& LastError() {
+  // Per thread, so that one thread's failure is not another's reason.
+  thread_local std::string reason;
+  return reason;
+}
+
+int Fail(int status, std::string reason) {
+  LastError() = std::move(reason);
+  return status;
+}
+
+AnsiString Text(const char* text) { return AnsiString(text); }
+
+// Rule 4 of the header: the text and its zero, or SBREP_ERROR_BUFFER.
+int CopyOut(std::string_view text, char* buffer, std::size_t buffer_size, std::size_t* length) {
+  if (length) *length = text.size();
+  if (text.size() >= buffer_size || !buffer) {
+    if (buffer && buffer_size > 0) buffer[0] = '\0';
+    return Fail(SBREP_ERROR_BUFFER, platform::AnsiFromUtf8("缓冲区太小: 需要 ").str() +
+                                        std::to_string(text.size() + 1) +
+                                        platform::AnsiFromUtf8(" 字节, 只有 ").str() +
+                                        std::to_string(buffer_size));
+  }
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  return SBREP_OK;
+}
+
+// Whether a text of `size` bytes would fit; for checks before a write, so that
+// a result that cannot be handed back does not leave a changed registry.
+bool Fits(std::size_t size, const char* buffer, std::size_t buffer_size) {
+  return buffer && size < buffer_size;
+}
+
+// An optional text result: not wanted when the buffer is null and empty.
+bool Wanted(const char* buffer, std::size_t buffer_size) { return buffer || buffer_size > 0; }
+
+int CopyOptional(std::string_view text, char* buffer, std::size_t buffer_size,
+                 std::size_t* length) {
+  if (Wanted(buffer, buffer_size)) return CopyOut(text, buffer, buffer_size, length);
+  if (length) *length = text.size();
+  return SBREP_OK;
+}
+
+// Runs `body` (which returns a status) with every exception turned into one.
+template <typename Body>
+int Guarded(Body&& body) noexcept {
+  try {
+    LastError().clear();
+    return body();
+  } catch (const Sysutils::ERegistryError& error) {
+    return Fail(SBREP_ERROR_WRITE, error.Message().str());
+  } catch (const Sysutils::EConvertError& error) {
+    return Fail(SBREP_ERROR_CONVERT, error.Message().str());
+  } catch (const Sysutils::Exception& error) {
+    return Fail(SBREP_ERROR_INTERNAL, error.Message().str());
+  } catch (const std::bad_alloc&) {
+    return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("内存不足").str());
+  } catch (...) {
+    return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("设置函数内部错误").str());
+  }
+}
+
+int MissingOutput(const char* name) {
+  return Fail(SBREP_ERROR_ARGUMENT, std::string(name) + platform::AnsiFromUtf8(" 为空指针").str());
+}
+
+Forms::TForm ToForm(const char* name, const SbrepFormPosition& position) {
+  Forms::TForm form;
+  form.Name = Text(name);
+  form.Left = position.left;
+  form.Top = position.top;
+  form.Width = position.width;
+  form.Height = position.height;
+  form.Position = static_cast<Forms::TPosition>(position.position);
+  form.BorderStyle = static_cast<Forms::TFormBorderStyle>(position.border_style);
+  form.WindowState = static_cast<Forms::TWindowState>(position.window_state);
+  return form;
+}
+
+}  // namespace
+
+extern "C" {
+
+SBREP_API const char* SBREP_STDCALL SbrepGetLastSettingsError(void) { return LastError().c_str(); }
+
+SBREP_API int SBREP_STDCALL SbrepRegistryGetString(const char* sub_key, const char* value_name,
+                                                   const char* default_value, const char* product,
+                                                   char* buffer, size_t buffer_size,
+                                                   size_t* length) {
+  return Guarded([&]() -> int {
+    const AnsiString value =
+        RegistryGetString(Text(sub_key), Text(value_name), Text(default_value), Text(product));
+    return CopyOut(value.view(), buffer, buffer_size, length);
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryGetInteger(const char* sub_key, const char* value_name,
+                                                    int default_value, const char* product,
+                                                    int* value) {
+  return Guarded([&]() -> int {
+    if (!value) return MissingOutput("value");
+    *value = RegistryGetInteger(Text(sub_key), Text(value_name), default_value, Text(product));
+    return SBREP_OK;
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepGetSetupDir(const char* product, char* buffer, size_t buffer_size,
+                                             size_t* length) {
+  return Guarded([&]() -> int {
+    return CopyOut(GetSetupDir(Text(product)).view(), buffer, buffer_size, length);
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepGetSetupPath(const char* file_name, const char* product,
+                                              char* buffer, size_t buffer_size, size_t* length) {
+  return Guarded([&]() -> int {
+    return CopyOut(GetSetupPath(Text(file_name), Text(product)).view(), buffer, buffer_size,
+                   length);
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryGetValueNames(const char* sub_key, const char* product,
+                                                       char* buffer, size_t buffer_size,
+                                                       size_t* length, int* count, int* opened) {
+  return Guarded([&]() -> int {
+    if (!count) return MissingOutput("count");
+    Classes::TStringList names;
+    const bool was_opened = RegistryGetValueNames(Text(sub_key), &names, Text(product));
+    std::string packed;
+    for (int i = 0; i < names.Count(); ++i) {
+      packed += names.Strings(i).str();
+      packed += '\0';
+    }
+    // The packed names end with their own zero; CopyOut adds one more, which
+    // the caller may ignore.
+    const int status = CopyOut(packed, buffer, buffer_size, length);
+    if (status != SBREP_OK) return status;
+    *count = names.Count();
+    if (opened) *opened = was_opened ? 1 : 0;
+    return SBREP_OK;
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryPutString(const char* sub_key, const char* value_name,
+                                                   const char* new_value, const char* product,
+                                                   char* previous, size_t previous_size,
+                                                   size_t* length) {
+  return Guarded([&]() -> int {
+    if (Wanted(previous, previous_size)) {
+      // What the put will hand back is read first: a buffer too small for it
+      // must not cost the caller the old value.
+      const AnsiString before =
+          RegistryGetString(Text(sub_key), Text(value_name), "", Text(product));
+      if (!Fits(before.view().size(), previous, previous_size)) {
+        return CopyOut(before.view(), previous, previous_size, length);
+      }
+    }
+    const AnsiString before =
+        RegistryPutString(Text(sub_key), Text(value_name), Text(new_value), Text(product));
+    return CopyOptional(before.view(), previous, previous_size, length);
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryPutInteger(const char* sub_key, const char* value_name,
+                                                    int new_value, const char* product,
+                                                    int* previous) {
+  return Guarded([&]() -> int {
+    const int before =
+        RegistryPutInteger(Text(sub_key), Text(value_name), new_value, Text(product));
+    if (previous) *previous = before;
+    return SBREP_OK;
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryDeleteValue(const char* sub_key, const char* value_name,
+                                                     const char* product, int* deleted) {
+  return Guarded([&]() -> int {
+    const bool was_deleted = RegistryDeleteValue(Text(sub_key), Text(value_name), Text(product));
+    if (deleted) *deleted = was_deleted ? 1 : 0;
+    return SBREP_OK;
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepLoadFormPos(const char* form_name, SbrepFormPosition* form,
+                                             char* extra, size_t extra_size, size_t* length) {
+  return Guarded([&]() -> int {
+    if (!form) return MissingOutput("form");
+    // A copy: a coordinate that fails half-way leaves the caller's form as it was.
+    Forms::TForm loaded = ToForm(form_name, *form);
+    const AnsiString rest = LoadFormPos(&loaded);
+    const int status = CopyOptional(rest.view(), extra, extra_size, length);
+    if (status != SBREP_OK) return status;
+    form->left = loaded.Left;
+    form->top = loaded.Top;
+    form->width = loaded.Width;
+    form->height = loaded.Height;
+    form->position = loaded.Position;
+    return SBREP_OK;
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepFormPosition* form,
+                                             const char* extra_text) {
+  return Guarded([&]() -> int {
+    if (!form) return MissingOutput("form");
+    Forms::TForm saved = ToForm(form_name, *form);
+    SaveFormPos(&saved, Text(extra_text));
+    return SBREP_OK;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,58 @@
+// The tool's own texts in the user's language: Chinese under a Chinese locale,
+// English otherwise. The module's fixed texts (the success and failure lines
+// of an export, the reasons it gives) are not here: they read the same in
+// every locale.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "sbrep/system.h"
+
+namespace cli {
+
+enum class Language { kEnglish, kChinese };
+
+// The language of the locale (natively LC_ALL, LC_MESSAGES, LANG; on Windows
+// the user's interface language), chosen once; SetLanguage overrides it.
+Language CurrentLanguage();
+void SetLanguage(Language language);
+// The locale's language, read afresh (one file per platform).
+Language LocaleLanguage();
+
+enum class Message {
+  kUsage,           // the whole tool
+  kExportUsage,     // sbrep export
+  kRegUsage,        // sbrep reg
+  kUnknownCommand,  // %1 the word, %2 the nearest command
+  kUnknownOption,   // %1 the option, %2 the nearest option
+  kNeedsValue,      // %1 the option
+  kPeriodFormat,
+  kMoreThanOneSource,
+  kSourceMissing,
+  kOutNeeded,
+  kNoAction,
+  kUnknownAction,   // %1 the word, %2 the nearest action
+  kTakesArguments,  // %1 the action, %2 how many it takes, %3 how many it got
+  kIntegerOnlyForGetPut,
+  kIntegerValue,  // %1 the text given
+  kNoKey,         // %1 the key path below HKEY_LOCAL_MACHINE, %2 the store note
+  kNoValue,       // %1 the name, %2 the key
+  kNotAnInteger,  // %1 the name, %2 the key
+  kNotAString,    // %1 the name, %2 the key
+  kTryInteger,
+  kTryWithoutInteger,
+  kCannotOpenKey,  // %1 the key, %2 the store note
+  kStoreNote,      // %1 the settings store file
+};
+
+// The text of `message` in CurrentLanguage(), as narrow text, with %1, %2, ...
+// replaced by `args` (narrow text, inserted as they are).
+System::AnsiString Text(Message message, std::initializer_list<System::AnsiString> args = {});
+
+// Of `known`, the word nearest to `word`: the one it begins, else the one with
+// the fewest edits (the first of equals). Precondition: `known` not empty.
+std::string_view Nearest(std::string_view word, const std::vector<std::string_view>& known);
+
+}  // namespace cli
