@@ -1,7 +1,7 @@
 /* The folder question and the message box of SetSBRepData, answered for the C
  * test program. On Windows a thread of the program answers the real dialogs;
- * natively the module asks on the terminal, which a test run does not have, so
- * the question counts as cancelled. */
+ * natively the module asks on the terminal, and the test gives it no terminal,
+ * so the question counts as cancelled. */
 #ifndef SBREP_C_DIALOGS_H
 #define SBREP_C_DIALOGS_H
 
