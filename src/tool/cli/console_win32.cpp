@@ -12,6 +12,22 @@
 namespace cli {
 namespace {
 
+// Writes `wide` to a console, or returns false when `handle` is none.
+bool WriteToConsole(HANDLE handle, std::u16string wide) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) return false;
+  wide += u"\r\n";
+  DWORD written = 0;
+  WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  return true;
+}
+
+void WriteBytes(HANDLE handle, std::string bytes) {
+  bytes += "\r\n";
+  DWORD written = 0;
+  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
 void Write(DWORD which, const AnsiString& text) {
   HANDLE handle = GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
@@ -43,12 +59,28 @@ std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
 }
 
 void PrintOut(const AnsiString& text) { Write(STD_OUTPUT_HANDLE, text); }
+
+void PrintOutWide(std::u16string_view text) {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  if (!WriteToConsole(handle, std::u16string(text)))
+    WriteBytes(handle, platform::AnsiFromWide(text).str());
+}
+
+void PrintOutUtf8(std::string_view text) {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  if (!WriteToConsole(handle, platform::WideFromUtf8(text))) WriteBytes(handle, std::string(text));
+}
 void PrintErr(const AnsiString& text) { Write(STD_ERROR_HANDLE, text); }
 
 bool StdinIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
+
+// The classic console shows escape sequences as text; tables go out plain.
+bool StdoutShowsAttributes() { return false; }
 
 std::optional<AnsiString> ReadLine() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

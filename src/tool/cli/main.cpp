@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "cli/console.h"
 #include "cli/export_command.h"
 #include "cli/reg_command.h"
+#include "cli/show_command.h"
 #include "platform/text.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
   }
   if (command == "export") return cli::RunExportCommand(rest);
   if (command == "reg") return cli::RunRegCommand(rest);
+  if (command == "check") return cli::RunCheckCommand(rest);
+  if (command == "show") return cli::RunShowCommand(rest);
   cli::PrintErr(platform::AnsiFromUtf8("sbrep: unknown command ") + args[0]);
   cli::PrintErr(cli::UsageText());
   return 2;
