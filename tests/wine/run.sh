@@ -174,6 +174,47 @@ else
   status=1
 fi
 
+# ---- sbrep.exe check and show: the same reports and tables as natively ----
+tool_run() {  # name args...: runs sbrep.exe; leaves its exit status in tool_rc
+  local name=$1
+  shift
+  tool_rc=0
+  (cd "$work/run" && timeout -k 10 120 wine "$build/sbrep.exe" "$@" \
+    >"$logs/$name.out" 2>"$logs/$name.err") || tool_rc=$?
+}
+tool_expect() {  # name want_rc encoding expected_file: compares what the run printed
+  local name=$1 want_rc=$2 encoding=$3 expected=$4 said
+  said=$(iconv -f "$encoding" -t UTF-8 "$logs/$name.out" 2>/dev/null | tr -d '\r')
+  if [[ $tool_rc -eq $want_rc && $said == "$(cat "$expected")" ]]; then
+    echo "==== sbrep.exe $name: as expected ===="
+  else
+    echo "==== sbrep.exe $name FAILED (exit status $tool_rc, expected $want_rc) ===="
+    diff <(cat "$expected") <(printf '%s\n' "$said")
+    show_log "sbrep.exe $name: standard error" "$logs/$name.err"
+    status=1
+  fi
+}
+sample_win="Z:${samples//\//\\}\\sample_filing.xml"
+faulty_win="${SBREP_FIXTURES}\\check\\both_faulty.xml"
+printf '%s\n' "申报数据“${sample_win}”无误，可以导出" "利润表：16行，补充资料：6行，报告日：2026-11-30" \
+  "资产负债表：64项，报告日：2026-11-30" >"$work/check_sample.txt"
+printf '%s\n' "申报数据“${faulty_win}”有错误，不能导出" "利润表：缺少元素“SB_SYB”" \
+  "资产负债表：元素“SB_ZCFZB_JG”没有子节点" >"$work/check_faulty.txt"
+json_source=${faulty_win//\\/\\\\}
+printf '%s\n' '{"source":"'"$json_source"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}' \
+  >"$work/check_faulty.json"
+tool_run check "$sample_win"
+tool_expect check 0 GBK "$work/check_sample.txt"
+tool_run check-faulty "$faulty_win"
+tool_expect check-faulty 1 GBK "$work/check_faulty.txt"
+# JSON is UTF-8 whatever the console's code page.
+tool_run check-json "$faulty_win" --json
+tool_expect check-json 1 UTF-8 "$work/check_faulty.json"
+tool_run show "$sample_win"
+tool_expect show 0 GBK "$fixtures/statements/sample_show.txt"
+tool_run show-exported 'R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML'
+tool_expect show-exported 0 GBK "$fixtures/statements/sample_show.txt"
+
 if [[ $status -eq 0 ]]; then
   echo "run.sh: all Wine tests passed"
 else
