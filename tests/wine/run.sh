@@ -175,7 +175,7 @@ else
 fi
 
 # ---- sbrep.exe check and show: the same reports and tables as natively ----
-tool_run() {  # name args...: runs sbrep.exe; leaves its exit status in tool_rc
+tool_run() {  # name command args...: runs sbrep.exe command args; leaves its exit status in tool_rc
   local name=$1
   shift
   tool_rc=0
@@ -203,16 +203,16 @@ printf '%s\n' "申报数据“${faulty_win}”有错误，不能导出" "利润�
 json_source=${faulty_win//\\/\\\\}
 printf '%s\n' '{"source":"'"$json_source"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}' \
   >"$work/check_faulty.json"
-tool_run check "$sample_win"
+tool_run check check "$sample_win"
 tool_expect check 0 GBK "$work/check_sample.txt"
-tool_run check-faulty "$faulty_win"
+tool_run check-faulty check "$faulty_win"
 tool_expect check-faulty 1 GBK "$work/check_faulty.txt"
 # JSON is UTF-8 whatever the console's code page.
-tool_run check-json "$faulty_win" --json
+tool_run check-json check "$faulty_win" --json
 tool_expect check-json 1 UTF-8 "$work/check_faulty.json"
-tool_run show "$sample_win"
+tool_run show show "$sample_win"
 tool_expect show 0 GBK "$fixtures/statements/sample_show.txt"
-tool_run show-exported 'R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML'
+tool_run show-exported show 'R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML'
 tool_expect show-exported 0 GBK "$fixtures/statements/sample_show.txt"
 
 if [[ $status -eq 0 ]]; then
