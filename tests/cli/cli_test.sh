@@ -117,6 +117,17 @@ check "show of the source gives the expected tables" cmp -s "$work/out" "$shown"
 check "show to a pipe has no control sequences" bash -c "! grep -q $'\x1b' '$work/out'"
 run show "$file"
 check "show of the exported file gives the same tables" cmp -s "$work/out" "$shown"
+edge="$root/tests/fixtures/statements/edge_filing.xml"
+"$tool" export "$edge" --out "$work/dir" --name A --code EDGE --period 2026-11 >/dev/null 2>&1
+run show "$edge"
+cp "$work/out" "$work/edge_source"
+run show "$work/dir/YDCWBB_EDGE_202611.XML"
+check "an odd source and its export show the same tables" cmp -s "$work/out" "$work/edge_source"
+# A line break or a C1 control character (CSI) in a value stays inside its row.
+sed 's|<HC>1</HC>|<HC>1\&#10;\&#x9B;2J</HC>|' "$sample" >"$work/hostile.xml"
+run show "$work/hostile.xml"
+check "a control character in a value neither breaks nor controls" \
+  test "$(wc -l <"$work/out")" -eq "$(wc -l <"$shown")" -a "$(grep -c $'\xc2\x9b' "$work/out")" -eq 0
 run show "$file" --statement balance
 cp "$work/out" "$work/balance"
 run show "$sample" --statement=income

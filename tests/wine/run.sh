@@ -214,6 +214,17 @@ tool_run show show "$sample_win"
 tool_expect show 0 GBK "$fixtures/statements/sample_show.txt"
 tool_run show-exported show 'R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML'
 tool_expect show-exported 0 GBK "$fixtures/statements/sample_show.txt"
+# A line break or a C1 control character (CSI) in a value stays inside its row.
+sed 's|<HC>1</HC>|<HC>1\&#10;\&#x9B;2J</HC>|' "$samples/sample_filing.xml" >"$work/hostile.xml"
+tool_run show-hostile show "Z:${work//\//\\}\\hostile.xml"
+hostile_lines=$(tr -d '\r' <"$logs/show-hostile.out" | wc -l)
+if [[ $tool_rc -eq 0 && $hostile_lines -eq $(wc -l <"$fixtures/statements/sample_show.txt") ]]; then
+  echo "==== sbrep.exe show-hostile: control characters kept inside their rows ===="
+else
+  echo "==== sbrep.exe show-hostile FAILED (exit status $tool_rc, $hostile_lines lines) ===="
+  show_log "sbrep.exe show-hostile: standard error" "$logs/show-hostile.err"
+  status=1
+fi
 
 if [[ $status -eq 0 ]]; then
   echo "run.sh: all Wine tests passed"
