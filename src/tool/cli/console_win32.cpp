@@ -12,7 +12,8 @@
 namespace cli {
 namespace {
 
-// Writes `wide` to a console, or returns false when `handle` is none.
+// Writes `wide` and a line break when `handle` is a console; false when it is
+// not (a file or a pipe), nothing written.
 bool WriteToConsole(HANDLE handle, std::u16string wide) {
   DWORD mode = 0;
   if (!GetConsoleMode(handle, &mode)) return false;
@@ -22,25 +23,22 @@ bool WriteToConsole(HANDLE handle, std::u16string wide) {
   return true;
 }
 
+// `bytes` and a line break as they are, for a file or a pipe.
 void WriteBytes(HANDLE handle, std::string bytes) {
   bytes += "\r\n";
   DWORD written = 0;
   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-void Write(DWORD which, const AnsiString& text) {
+HANDLE OutputHandle(DWORD which) {
   HANDLE handle = GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
-  DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) {
-    const std::u16string wide = platform::WideFromAnsi(text.view()) + u"\r\n";
-    DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
-  }
-  const std::string bytes = text.str() + "\r\n";
-  DWORD written = 0;
-  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+void Write(DWORD which, const AnsiString& text) {
+  HANDLE handle = OutputHandle(which);
+  if (!handle) return;
+  if (!WriteToConsole(handle, platform::WideFromAnsi(text.view()))) WriteBytes(handle, text.str());
 }
 
 }  // namespace
@@ -60,19 +58,21 @@ std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
 
 void PrintOut(const AnsiString& text) { Write(STD_OUTPUT_HANDLE, text); }
 
+void PrintErr(const AnsiString& text) { Write(STD_ERROR_HANDLE, text); }
+
 void PrintOutWide(std::u16string_view text) {
-  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
-  if (!WriteToConsole(handle, std::u16string(text)))
+  HANDLE handle = OutputHandle(STD_OUTPUT_HANDLE);
+  if (!handle) return;
+  if (!WriteToConsole(handle, std::u16string(text))) {
     WriteBytes(handle, platform::AnsiFromWide(text).str());
+  }
 }
 
 void PrintOutUtf8(std::string_view text) {
-  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  HANDLE handle = OutputHandle(STD_OUTPUT_HANDLE);
+  if (!handle) return;
   if (!WriteToConsole(handle, platform::WideFromUtf8(text))) WriteBytes(handle, std::string(text));
 }
-void PrintErr(const AnsiString& text) { Write(STD_ERROR_HANDLE, text); }
 
 bool StdinIsTerminal() {
   DWORD mode = 0;

@@ -58,35 +58,36 @@ std::optional<ShowOptions> ParseShowOptions(const std::vector<AnsiString>& args,
   std::optional<AnsiString> file;
   StatementChoice choice = StatementChoice::kAll;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string word = args[i].str();
-    if (word.rfind("--statement", 0) == 0) {
-      std::string value;
-      if (word.size() > 11 && word[11] == '=') {
-        value = word.substr(12);
-      } else if (word.size() == 11 && i + 1 < args.size()) {
-        value = args[++i].str();
-      } else if (word.size() == 11) {
-        error = "--statement needs a value";
-        return std::nullopt;
-      } else {
-        error = "unknown option " + word;
+    const std::string& word = args[i].str();
+    if (word.rfind("--", 0) != 0) {
+      if (file) {
+        error = "more than one FILE";
         return std::nullopt;
       }
-      if (value == "balance") {
-        choice = StatementChoice::kBalanceSheet;
-      } else if (value == "income") {
-        choice = StatementChoice::kIncomeStatement;
-      } else {
-        error = "--statement takes balance or income";
-        return std::nullopt;
-      }
-    } else if (word.rfind("--", 0) == 0) {
+      file = args[i];
+      continue;
+    }
+    // --statement VALUE or --statement=VALUE, the only option.
+    const std::size_t equals = word.find('=');
+    if (word.substr(0, equals) != "--statement") {
       error = "unknown option " + word;
       return std::nullopt;
-    } else if (!file) {
-      file = args[i];
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i].str();
     } else {
-      error = "more than one FILE";
+      error = "--statement needs a value";
+      return std::nullopt;
+    }
+    if (value == "balance") {
+      choice = StatementChoice::kBalanceSheet;
+    } else if (value == "income") {
+      choice = StatementChoice::kIncomeStatement;
+    } else {
+      error = "--statement takes balance or income";
       return std::nullopt;
     }
   }
