@@ -141,6 +141,10 @@ printf '<?xml version="1.0"?>\n<other/>\n' >"$work/other.xml"
 run show "$work/other.xml"
 check "show of another document exits 1" test "$code" -eq 1
 check "show names the document element" grep -qF "“other”" "$work/err"
+printf '<?xml version="1.0"?>\n<月度财务报表 xmlns="urn:x"><利润表/></月度财务报表>\n' >"$work/records.xml"
+run show "$work/records.xml"
+check "a statements file without balance sheet records exits 1" test "$code" -eq 1
+check "and says which records are missing" grep -qF "月度财务报表中没有“资产负债表”记录" "$work/err"
 if command -v script >/dev/null; then
   TERM=xterm script -qec "'$tool' show '$sample' --statement income" /dev/null >"$work/out" 2>&1
   check "show at a terminal sets the headings in bold" grep -qF $'\x1b[1m' "$work/out"
