@@ -11,7 +11,7 @@ as_root() {
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libexpat1-dev libsqlite3-dev googletest libgtest-dev libbenchmark-dev
+  libexpat1-dev libsqlite3-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb locales
   xsltproc time sqlite3
   zip unzip groff-base dpkg-dev

@@ -70,7 +70,91 @@ if command -v script >/dev/null; then
   check "a cancel says so" grep -qF "没有选择输出目录" "$work/out"
 fi
 
-for args in "export" "export a b --out x" "export a --period 2026-13 --out x" "export a --bogus" "frobnicate"; do
+# ---- check: what an export would make of a source, every fault at once ----
+faulty="$root/tests/fixtures/check/both_faulty.xml"
+check_cases=(  # source | exit code | the whole report
+  "$sample|0|申报数据“$sample”无误，可以导出
+利润表：16行，补充资料：6行，报告日：2026-11-30
+资产负债表：64项，报告日：2026-11-30"
+  "$faulty|1|申报数据“$faulty”有错误，不能导出
+利润表：缺少元素“SB_SYB”
+资产负债表：元素“SB_ZCFZB_JG”没有子节点"
+  "$work/none.xml|1|申报数据“$work/none.xml”有错误，不能导出
+源文件“$work/none.xml”不存在或不是文件"
+)
+for c in "${check_cases[@]}"; do
+  IFS='|' read -r source want_code want <<<"$c"
+  want="${c#*|*|}"
+  run check "$source"
+  check "check $(basename "$source") exits $want_code" test "$code" -eq "$want_code"
+  check "check $(basename "$source") reports" test "$(cat "$work/out")" = "$want"
+done
+printf '<?xml version="1.0"?>\n<DZSBB>\n  <SB_SYB></SB_ZCFZB>\n</DZSBB>\n' >"$work/malformed.xml"
+run check "$work/malformed.xml"
+check "a load error exits 1" test "$code" -eq 1
+check "a load error has its line and column" grep -qF "第3行第13列" "$work/out"
+
+run check "$sample" --json
+check "check --json exits 0" test "$code" -eq 0
+check "check --json prints the report as one object" test "$(cat "$work/out")" = \
+  '{"source":"'"$sample"'","passed":true,"load_error":null,"income_statement":{"error":null,"report_date":"2026-11-30","rows":16,"supplement_rows":6},"balance_sheet":{"error":null,"report_date":"2026-11-30","items":64}}'
+run check --json "$faulty"
+check "check --json of a faulty source exits 1" test "$code" -eq 1
+check "check --json gives both faults" test "$(cat "$work/out")" = \
+  '{"source":"'"$faulty"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}'
+run check "$work/malformed.xml" --json
+if command -v python3 >/dev/null; then
+  check "check --json of a load error is JSON with statements null" python3 -c '
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+assert report["passed"] is False and "第3行第13列" in report["load_error"]
+assert report["income_statement"] is None and report["balance_sheet"] is None
+' "$work/out"
+fi
+
+# ---- show: the statements as tables, the same from a source and from its export ----
+shown="$root/tests/fixtures/statements/sample_show.txt"
+run show "$sample"
+check "show exits 0" test "$code" -eq 0
+check "show of the source gives the expected tables" cmp -s "$work/out" "$shown"
+check "show to a pipe has no control sequences" bash -c "! grep -q $'\x1b' '$work/out'"
+run show "$file"
+check "show of the exported file gives the same tables" cmp -s "$work/out" "$shown"
+edge="$root/tests/fixtures/statements/edge_filing.xml"
+"$tool" export "$edge" --out "$work/dir" --name A --code EDGE --period 2026-11 >/dev/null 2>&1
+run show "$edge"
+cp "$work/out" "$work/edge_source"
+run show "$work/dir/YDCWBB_EDGE_202611.XML"
+check "an odd source and its export show the same tables" cmp -s "$work/out" "$work/edge_source"
+# A line break or a C1 control character (CSI) in a value stays inside its row.
+sed 's|<HC>1</HC>|<HC>1\&#10;\&#x9B;2J</HC>|' "$sample" >"$work/hostile.xml"
+run show "$work/hostile.xml"
+check "a control character in a value neither breaks nor controls" \
+  test "$(wc -l <"$work/out")" -eq "$(wc -l <"$shown")" -a "$(grep -c $'\xc2\x9b' "$work/out")" -eq 0
+run show "$file" --statement balance
+cp "$work/out" "$work/balance"
+run show "$sample" --statement=income
+check "--statement picks the tables" test "$(cat "$work/balance"; echo; cat "$work/out")" = "$(cat "$shown")"
+run show "$faulty"
+check "show of a faulty source exits 1" test "$code" -eq 1
+check "show of a faulty source says why" grep -qF "缺少元素“SB_SYB”" "$work/err"
+run show "$root/tests/fixtures/statements/edge_filing.xml" --statement balance
+check "show of a source with an empty row keeps the row" grep -qx '' "$work/out"
+printf '<?xml version="1.0"?>\n<other/>\n' >"$work/other.xml"
+run show "$work/other.xml"
+check "show of another document exits 1" test "$code" -eq 1
+check "show names the document element" grep -qF "“other”" "$work/err"
+printf '<?xml version="1.0"?>\n<月度财务报表 xmlns="urn:x"><利润表/></月度财务报表>\n' >"$work/records.xml"
+run show "$work/records.xml"
+check "a statements file without balance sheet records exits 1" test "$code" -eq 1
+check "and says which records are missing" grep -qF "月度财务报表中没有“资产负债表”记录" "$work/err"
+if command -v script >/dev/null; then
+  TERM=xterm script -qec "'$tool' show '$sample' --statement income" /dev/null >"$work/out" 2>&1
+  check "show at a terminal sets the headings in bold" grep -qF $'\x1b[1m' "$work/out"
+fi
+
+for args in "export" "export a b --out x" "export a --period 2026-13 --out x" "export a --bogus" "frobnicate" \
+  "check" "check a b" "check a --bogus" "show" "show a b" "show a --statement cash" "show a --statement"; do
   # shellcheck disable=SC2086
   run $args
   check "usage error: $args" test "$code" -eq 2
@@ -79,6 +163,7 @@ done
 run --help
 check "--help exits 0 with the usage" test "$code" -eq 0
 check "--help prints the usage" grep -qF "sbrep reg get" "$work/out"
+check "--help shows check and show" grep -qF "sbrep show FILE [--statement balance|income]" "$work/out"
 run --version
 check "--version" grep -qE '^sbrep [0-9]+\.[0-9]+' "$work/out"
 

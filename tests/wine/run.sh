@@ -206,6 +206,58 @@ if [[ $rc -ne 0 ]]; then
   status=1
 fi
 
+# ---- sbrep.exe check and show: the same reports and tables as natively ----
+tool_run() {  # name command args...: runs sbrep.exe command args; leaves its exit status in tool_rc
+  local name=$1
+  shift
+  tool_rc=0
+  (cd "$work/run" && timeout -k 10 120 wine "$build/sbrep.exe" "$@" \
+    >"$logs/$name.out" 2>"$logs/$name.err") || tool_rc=$?
+}
+tool_expect() {  # name want_rc encoding expected_file: compares what the run printed
+  local name=$1 want_rc=$2 encoding=$3 expected=$4 said
+  said=$(iconv -f "$encoding" -t UTF-8 "$logs/$name.out" 2>/dev/null | tr -d '\r')
+  if [[ $tool_rc -eq $want_rc && $said == "$(cat "$expected")" ]]; then
+    echo "==== sbrep.exe $name: as expected ===="
+  else
+    echo "==== sbrep.exe $name FAILED (exit status $tool_rc, expected $want_rc) ===="
+    diff <(cat "$expected") <(printf '%s\n' "$said")
+    show_log "sbrep.exe $name: standard error" "$logs/$name.err"
+    status=1
+  fi
+}
+sample_win="Z:${samples//\//\\}\\sample_filing.xml"
+faulty_win="${SBREP_FIXTURES}\\check\\both_faulty.xml"
+printf '%s\n' "申报数据“${sample_win}”无误，可以导出" "利润表：16行，补充资料：6行，报告日：2026-11-30" \
+  "资产负债表：64项，报告日：2026-11-30" >"$work/check_sample.txt"
+printf '%s\n' "申报数据“${faulty_win}”有错误，不能导出" "利润表：缺少元素“SB_SYB”" \
+  "资产负债表：元素“SB_ZCFZB_JG”没有子节点" >"$work/check_faulty.txt"
+json_source=${faulty_win//\\/\\\\}
+printf '%s\n' '{"source":"'"$json_source"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}' \
+  >"$work/check_faulty.json"
+tool_run check check "$sample_win"
+tool_expect check 0 GBK "$work/check_sample.txt"
+tool_run check-faulty check "$faulty_win"
+tool_expect check-faulty 1 GBK "$work/check_faulty.txt"
+# JSON is UTF-8 whatever the console's code page.
+tool_run check-json check "$faulty_win" --json
+tool_expect check-json 1 UTF-8 "$work/check_faulty.json"
+tool_run show show "$sample_win"
+tool_expect show 0 GBK "$fixtures/statements/sample_show.txt"
+tool_run show-exported show 'R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML'
+tool_expect show-exported 0 GBK "$fixtures/statements/sample_show.txt"
+# A line break or a C1 control character (CSI) in a value stays inside its row.
+sed 's|<HC>1</HC>|<HC>1\&#10;\&#x9B;2J</HC>|' "$samples/sample_filing.xml" >"$work/hostile.xml"
+tool_run show-hostile show "Z:${work//\//\\}\\hostile.xml"
+hostile_lines=$(tr -d '\r' <"$logs/show-hostile.out" | wc -l)
+if [[ $tool_rc -eq 0 && $hostile_lines -eq $(wc -l <"$fixtures/statements/sample_show.txt") ]]; then
+  echo "==== sbrep.exe show-hostile: control characters kept inside their rows ===="
+else
+  echo "==== sbrep.exe show-hostile FAILED (exit status $tool_rc, $hostile_lines lines) ===="
+  show_log "sbrep.exe show-hostile: standard error" "$logs/show-hostile.err"
+  status=1
+fi
+
 if [[ $status -eq 0 ]]; then
   echo "run.sh: all Wine tests passed"
 else

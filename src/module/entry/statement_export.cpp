@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/export_failure.h"
+#include "entry/filing_source.h"
 #include "host/tolvane.h"
-#include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
 #include "sbrep/sbrep.h"
@@ -54,17 +54,11 @@ void CreateHostContext(host::HostSettings& settings) {
   }
 }
 
-AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + AnsiFromUtf8("”"); }
-
 }  // namespace
 
 int RunStatementExport(const char* source_path, ExportEnvironment& environment) {
   const AnsiString path(source_path);
-  if (!platform::FileExists(path)) {
-    throw base::ExportFailure(path.IsEmpty() ? AnsiFromUtf8("没有给出源文件")
-                                             : AnsiFromUtf8("源文件") + Quoted(path) +
-                                                   AnsiFromUtf8("不存在或不是文件"));
-  }
+  RequireSourceFile(path);
 
   CreateHostContext(environment.settings);
   _TaxCard->GetTaxInfo();
@@ -84,21 +78,8 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment) 
   balance_header.EntityName = entity_name;
   income_header.EntityName = balance_header.EntityName;
 
-  const std::optional<std::uint64_t> size = platform::FileSize(path);
-  if (size && *size > kMaxSourceBytes) {
-    throw base::ExportFailure(AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("有") +
-                              std::to_string(*size) + AnsiFromUtf8("字节，超过月度申报数据的上限") +
-                              std::to_string(kMaxSourceBytes) + AnsiFromUtf8("字节"));
-  }
-  std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
-  document->SetActive(true);
-
+  std::unique_ptr<platform::XmlDocument> document = LoadFilingSource(path);
   const platform::XmlNode root = document->DocumentElement();
-  const std::u16string root_name = root.NodeName();
-  if (root_name != u"DZSBB") {
-    throw base::ExportFailure(AnsiFromUtf8("文档元素是") + Quoted(platform::AnsiFromWide(root_name)) +
-                              AnsiFromUtf8("，不是“DZSBB”"));
-  }
 
   source::ReadIncomeStatement(root, income_table, income_header);
   source::ReadBalanceSheet(*document, balance_table, balance_header);

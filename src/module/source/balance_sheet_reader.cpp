@@ -21,8 +21,8 @@ constexpr std::string_view kBalanceSheetWords = "资产负债表";
 
 }  // namespace
 
-void ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
-                      StatementHeader& header) {
+int ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
+                     StatementHeader& header) {
   const platform::XmlNode statement = document.DocumentElement().FindChild(kStatement);
   if (!statement) throw base::ExportFailure(internal::MissingElementReason(kStatement));
 
@@ -55,6 +55,7 @@ void ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
   }
 
   document.SetActive(false);
+  return item_count;
 }
 
 }  // namespace source

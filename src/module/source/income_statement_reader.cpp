@@ -44,8 +44,8 @@ void ReadRows(const platform::XmlNode& list, std::u16string_view list_name,
 
 }  // namespace
 
-void ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& table,
-                         StatementHeader& header) {
+IncomeStatementRowCounts ReadIncomeStatement(const platform::XmlNode& root,
+                                             IncomeStatementTable& table, StatementHeader& header) {
   const platform::XmlNode statement = root.FindChild(kStatement);
   if (!statement) throw base::ExportFailure(internal::MissingElementReason(kStatement));
 
@@ -72,6 +72,7 @@ void ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& ta
   int next_position = 1;
   ReadRows(details, kDetails, kIncomeStatementWords, table, next_position);
   ReadRows(supplement, kSupplement, kSupplementWords, table, next_position);
+  return {details.ChildCount(), supplement.ChildCount()};
 }
 
 }  // namespace source

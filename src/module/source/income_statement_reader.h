@@ -7,11 +7,18 @@
 
 namespace source {
 
+// How many rows the source's two lists held: the income statement rows fill the
+// positions from 1, the supplement rows the positions after them.
+struct IncomeStatementRowCounts {
+  int income_rows = 0;
+  int supplement_rows = 0;
+};
+
 // `root` is the document element "DZSBB". `table` and `header.ReportDate` start
-// empty. A structural defect throws base::ExportFailure, whose reason names the
-// element and the condition; what was filled before it is left to the caller to
-// discard.
-void ReadIncomeStatement(const platform::XmlNode& root, IncomeStatementTable& table,
-                         StatementHeader& header);
+// empty. Returns the numbers of rows read. A structural defect throws
+// base::ExportFailure, whose reason names the element and the condition; what
+// was filled before it is left to the caller to discard.
+IncomeStatementRowCounts ReadIncomeStatement(const platform::XmlNode& root,
+                                             IncomeStatementTable& table, StatementHeader& header);
 
 }  // namespace source

@@ -8,6 +8,7 @@
 #include <array>
 #include <string_view>
 
+#include "writer/balance_sheet_layout.h"
 #include "writer/xml_text.h"
 
 namespace writer {
@@ -32,26 +33,6 @@ std::string ComposeRecordPrefix(std::string_view record_start_tag,
   prefix += "<项目 gssm:locID='062'>";
   return prefix;
 }
-
-struct BalanceSheetSection {
-  int position;  // 1-based place of the heading among all 73 records
-  std::string_view label;
-};
-
-// Heading k stands in front of data row position - k, since k headings precede
-// it. The colons differ on purpose: "长期投资：" and the second "递延税款：" end in
-// the full-width colon, the others in the ASCII one.
-constexpr std::array<BalanceSheetSection, 9> kBalanceSheetSections = {{
-    {1, "流动资产:"},
-    {16, "长期投资："},
-    {20, "固定资产:"},
-    {30, "无形资产及其它财产:"},
-    {35, "递延税款:"},
-    {38, "流动负债:"},
-    {54, "长期负债:"},
-    {61, "递延税款："},
-    {64, "所有者权益(或股东权益):"},
-}};
 
 constexpr std::string_view kBalanceSheetHeadingTail =
     "</项目><行次 gssm:locID='063'/><年初数 gssm:locID='064'/><期末数 gssm:locID='065'/>"

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "sbrep/system.h"
@@ -21,7 +23,20 @@ std::vector<AnsiString> NarrowArguments(int argc, char** argv);
 void PrintOut(const AnsiString& text);
 void PrintErr(const AnsiString& text);
 
+// Standard output in the terminal's encoding: `text` (UTF-16) and a line break,
+// on a console through its wide API, else as narrow text (natively UTF-8, on
+// Windows the ANSI code page). Nothing of a value is lost to the narrow
+// conversion on a console.
+void PrintOutWide(std::u16string_view text);
+// `text` (UTF-8) and a line break on standard output as UTF-8 bytes whatever the
+// terminal's encoding (a Windows console gets it through its wide API): for
+// output that scripts read, such as JSON.
+void PrintOutUtf8(std::string_view text);
+
 bool StdinIsTerminal();
+// True when standard output is a terminal that shows text attributes (bold):
+// never for a file or a pipe, nor where NO_COLOR is set or TERM is "dumb".
+bool StdoutShowsAttributes();
 // One line from standard input without its line break; nothing at end of input.
 // Throws Sysutils::Exception when the line cannot be converted without loss.
 std::optional<AnsiString> ReadLine();

@@ -45,7 +45,22 @@ void PrintErr(const AnsiString& text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void PrintOutWide(std::u16string_view text) { PrintOutUtf8(platform::Utf8FromWide(text)); }
+
+void PrintOutUtf8(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+bool StdoutShowsAttributes() {
+  if (isatty(STDOUT_FILENO) != 1 || std::getenv("NO_COLOR") != nullptr) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
 
 // stdio rather than iostreams, whose start-up a short-lived tool would pay.
 std::optional<AnsiString> ReadLine() {

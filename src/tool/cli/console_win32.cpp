@@ -13,17 +13,20 @@
 namespace cli {
 namespace {
 
-void Write(DWORD which, const AnsiString& text) {
-  HANDLE handle = GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+// Writes `wide` and a line break when `handle` is a console; false when it is
+// not (a file or a pipe), nothing written.
+bool WriteToConsole(HANDLE handle, std::u16string wide) {
   DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) {
-    const std::u16string wide = platform::WideFromAnsi(text.view()) + u"\r\n";
-    DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
-  }
-  const std::string bytes = text.str() + "\r\n";
+  if (!GetConsoleMode(handle, &mode)) return false;
+  wide += u"\r\n";
+  DWORD written = 0;
+  WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  return true;
+}
+
+// `bytes` and a line break as they are, for a file or a pipe.
+void WriteBytes(HANDLE handle, std::string bytes) {
+  bytes += "\r\n";
   DWORD written = 0;
   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
@@ -37,6 +40,17 @@ AnsiString Exactly(const std::u16string& wide, const std::string& what) {
                               platform::AnsiFromUtf8("\" cannot be held in the ANSI code page"));
   }
   return *std::move(narrow);
+}
+
+HANDLE OutputHandle(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+void Write(DWORD which, const AnsiString& text) {
+  HANDLE handle = OutputHandle(which);
+  if (!handle) return;
+  if (!WriteToConsole(handle, platform::WideFromAnsi(text.view()))) WriteBytes(handle, text.str());
 }
 
 }  // namespace
@@ -57,12 +71,30 @@ std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
 }
 
 void PrintOut(const AnsiString& text) { Write(STD_OUTPUT_HANDLE, text); }
+
 void PrintErr(const AnsiString& text) { Write(STD_ERROR_HANDLE, text); }
+
+void PrintOutWide(std::u16string_view text) {
+  HANDLE handle = OutputHandle(STD_OUTPUT_HANDLE);
+  if (!handle) return;
+  if (!WriteToConsole(handle, std::u16string(text))) {
+    WriteBytes(handle, platform::AnsiFromWide(text).str());
+  }
+}
+
+void PrintOutUtf8(std::string_view text) {
+  HANDLE handle = OutputHandle(STD_OUTPUT_HANDLE);
+  if (!handle) return;
+  if (!WriteToConsole(handle, platform::WideFromUtf8(text))) WriteBytes(handle, std::string(text));
+}
 
 bool StdinIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
+
+// The classic console shows escape sequences as text; tables go out plain.
+bool StdoutShowsAttributes() { return false; }
 
 std::optional<AnsiString> ReadLine() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

@@ -3,10 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "cli/console.h"
 #include "cli/export_command.h"
 #include "cli/messages.h"
 #include "cli/reg_command.h"
+#include "cli/show_command.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -34,7 +36,9 @@ int main(int argc, char** argv) {
   }
   if (command == "export") return cli::RunExportCommand(rest);
   if (command == "reg") return cli::RunRegCommand(rest);
-  const std::string_view nearest = cli::Nearest(command, {"export", "reg", "--help", "--version"});
+  if (command == "check") return cli::RunCheckCommand(rest);
+  if (command == "show") return cli::RunShowCommand(rest);
+  const std::string_view nearest = cli::Nearest(command, {"export", "check", "show", "reg", "--help", "--version"});
   cli::PrintErr("sbrep: " +
                 cli::Text(cli::Message::kUnknownCommand, {args[0], System::AnsiString(nearest)}));
   cli::PrintErr(cli::Text(cli::Message::kUsage));

@@ -1,0 +1,51 @@
+#include "entry/filing_source.h"
+
+#include <string>
+
+#include "base/export_failure.h"
+#include "entry/statement_export.h"
+#include "platform/file_system.h"
+#include "platform/text.h"
+
+namespace entry {
+namespace {
+
+using platform::AnsiFromUtf8;
+using System::AnsiString;
+
+AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + AnsiFromUtf8("”"); }
+
+}  // namespace
+
+void RequireSourceFile(const AnsiString& path) {
+  if (platform::FileExists(path)) return;
+  throw base::ExportFailure(path.IsEmpty() ? AnsiFromUtf8("没有给出源文件")
+                                           : AnsiFromUtf8("源文件") + Quoted(path) +
+                                                 AnsiFromUtf8("不存在或不是文件"));
+}
+
+std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const AnsiString& path) {
+  RequireSourceFile(path);
+  const std::optional<std::uint64_t> size = platform::FileSize(path);
+  if (size && *size > kMaxSourceBytes) {
+    throw base::ExportFailure(AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("有") +
+                              std::to_string(*size) + AnsiFromUtf8("字节，超过月度申报数据的上限") +
+                              std::to_string(kMaxSourceBytes) + AnsiFromUtf8("字节"));
+  }
+  std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
+  document->SetActive(true);
+  return document;
+}
+
+std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path) {
+  std::unique_ptr<platform::XmlDocument> document = LoadSourceDocument(path);
+  const std::u16string root_name = document->DocumentElement().NodeName();
+  if (root_name != u"DZSBB") {
+    throw base::ExportFailure(AnsiFromUtf8("文档元素是") +
+                              Quoted(platform::AnsiFromWide(root_name)) +
+                              AnsiFromUtf8("，不是“DZSBB”"));
+  }
+  return document;
+}
+
+}  // namespace entry

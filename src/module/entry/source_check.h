@@ -1,0 +1,47 @@
+// CheckSource: reads a filing-data source exactly as the export run does (the
+// same loader, limits and readers) and reports every fault it finds instead of
+// stopping at the first. Needs no tax card, asks for no folder, writes nothing.
+#pragma once
+
+#include <optional>
+
+#include "sbrep/system.h"
+#include "source/income_statement_reader.h"
+#include "source/statement_tables.h"
+
+namespace entry {
+
+// What one statement's reader made of the source: its reason when it failed
+// (the text a failed export reports), else the report date and the rows read.
+struct IncomeStatementCheck {
+  std::optional<System::AnsiString> failure;
+  std::u16string report_date;
+  source::IncomeStatementRowCounts rows;
+};
+struct BalanceSheetCheck {
+  std::optional<System::AnsiString> failure;
+  std::u16string report_date;
+  int items = 0;
+};
+
+struct SourceCheckReport {
+  // Set when the source could not be loaded at all (no file, too large, not
+  // well-formed, a DOCTYPE, another document element); the statements were
+  // then not read and their parts say nothing.
+  std::optional<System::AnsiString> load_failure;
+  IncomeStatementCheck income_statement;
+  BalanceSheetCheck balance_sheet;
+
+  // True when an export of this source would get past the reading.
+  bool Passed() const {
+    return !load_failure && !income_statement.failure && !balance_sheet.failure;
+  }
+};
+
+// Loads `path` once and runs each reader on its own, so that a source whose two
+// statements are both faulty reports both. The module's failures and those of
+// the XML load end up in the report; only what no source can cause (memory
+// running out) is thrown.
+SourceCheckReport CheckSource(const System::AnsiString& path);
+
+}  // namespace entry

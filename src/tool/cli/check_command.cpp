@@ -1,0 +1,119 @@
+#include "cli/check_command.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/console.h"
+#include "cli/export_command.h"
+#include "cli/text_table.h"
+#include "platform/text.h"
+
+namespace cli {
+namespace {
+
+using nlohmann::ordered_json;
+using platform::AnsiFromUtf8;
+using platform::AnsiFromWide;
+using System::AnsiString;
+
+AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + AnsiFromUtf8("”"); }
+
+std::string Utf8(const AnsiString& text) { return platform::Utf8FromAnsi(text.view()); }
+
+ordered_json OptionalText(const std::optional<AnsiString>& text) {
+  return text ? ordered_json(Utf8(*text)) : ordered_json(nullptr);
+}
+
+}  // namespace
+
+std::vector<AnsiString> CheckReportLines(const AnsiString& path,
+                                         const entry::SourceCheckReport& report) {
+  std::vector<AnsiString> lines;
+  lines.push_back(AnsiFromUtf8("申报数据") + Quoted(path) +
+                  AnsiFromUtf8(report.Passed() ? "无误，可以导出" : "有错误，不能导出"));
+  if (report.load_failure) {
+    lines.push_back(*report.load_failure);
+    return lines;
+  }
+  const entry::IncomeStatementCheck& income = report.income_statement;
+  if (income.failure) {
+    lines.push_back(AnsiFromUtf8("利润表：") + *income.failure);
+  } else {
+    lines.push_back(AnsiFromUtf8("利润表：" + std::to_string(income.rows.income_rows) +
+                                 "行，补充资料：" + std::to_string(income.rows.supplement_rows) +
+                                 "行，报告日：") +
+                    AnsiFromWide(Printable(income.report_date)));
+  }
+  const entry::BalanceSheetCheck& balance = report.balance_sheet;
+  if (balance.failure) {
+    lines.push_back(AnsiFromUtf8("资产负债表：") + *balance.failure);
+  } else {
+    lines.push_back(AnsiFromUtf8("资产负债表：" + std::to_string(balance.items) + "项，报告日：") +
+                    AnsiFromWide(Printable(balance.report_date)));
+  }
+  return lines;
+}
+
+std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckReport& report) {
+  ordered_json json;
+  json["source"] = Utf8(path);
+  json["passed"] = report.Passed();
+  json["load_error"] = OptionalText(report.load_failure);
+  json["income_statement"] = nullptr;
+  json["balance_sheet"] = nullptr;
+  if (!report.load_failure) {
+    const entry::IncomeStatementCheck& income = report.income_statement;
+    ordered_json& income_json = json["income_statement"];
+    income_json["error"] = OptionalText(income.failure);
+    if (!income.failure) {
+      income_json["report_date"] = platform::Utf8FromWide(income.report_date);
+      income_json["rows"] = income.rows.income_rows;
+      income_json["supplement_rows"] = income.rows.supplement_rows;
+    }
+    const entry::BalanceSheetCheck& balance = report.balance_sheet;
+    ordered_json& balance_json = json["balance_sheet"];
+    balance_json["error"] = OptionalText(balance.failure);
+    if (!balance.failure) {
+      balance_json["report_date"] = platform::Utf8FromWide(balance.report_date);
+      balance_json["items"] = balance.items;
+    }
+  }
+  // Texts from the source are valid UTF-8 once converted; the replacement is a
+  // guard that keeps the tool from throwing over a stray byte.
+  return json.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+int RunCheckCommand(const std::vector<AnsiString>& args) {
+  std::optional<AnsiString> source;
+  bool as_json = false;
+  std::string error;
+  for (const AnsiString& arg : args) {
+    const std::string& word = arg.str();
+    if (word == "--json") {
+      as_json = true;
+    } else if (word.rfind("--", 0) == 0) {
+      error = "unknown option " + word;
+    } else if (source) {
+      error = "more than one SOURCE";
+    } else {
+      source = arg;
+    }
+    if (!error.empty()) break;
+  }
+  if (error.empty() && !source) error = "SOURCE is missing";
+  if (!error.empty()) {
+    PrintErr(AnsiFromUtf8("sbrep check: " + error));
+    PrintErr(UsageText());
+    return 2;
+  }
+
+  const entry::SourceCheckReport report = entry::CheckSource(*source);
+  if (as_json) {
+    PrintOutUtf8(CheckReportJson(*source, report));
+  } else {
+    for (const AnsiString& line : CheckReportLines(*source, report)) PrintOut(line);
+  }
+  return report.Passed() ? 0 : 1;
+}
+
+}  // namespace cli

@@ -1,0 +1,141 @@
+#include "cli/shown_statements.h"
+
+#include <memory>
+#include <utility>
+
+#include "entry/filing_source.h"
+#include "platform/text.h"
+#include "platform/xml_document.h"
+#include "sbrep/sysutils.h"
+#include "source/balance_sheet_reader.h"
+#include "source/income_statement_reader.h"
+#include "source/statement_tables.h"
+#include "writer/balance_sheet_layout.h"
+
+namespace cli {
+namespace {
+
+using platform::AnsiFromUtf8;
+
+constexpr std::u16string_view kSourceRoot = u"DZSBB";
+constexpr std::u16string_view kStatementsRoot = u"月度财务报表";
+
+constexpr std::string_view kBalanceSheetTitle = "资产负债表";
+constexpr std::string_view kIncomeStatementTitle = "利润表";
+constexpr std::string_view kSupplementTitle = "利润表补充资料";
+
+// The heading at `position` (from 1) among the balance sheet's records, if any.
+const writer::BalanceSheetSection* SectionAt(int position) {
+  for (const writer::BalanceSheetSection& section : writer::kBalanceSheetSections) {
+    if (section.position == position) return &section;
+  }
+  return nullptr;
+}
+
+template <int kRows>
+ShownRecord DataRecord(const source::StatementTable<kRows>& table, int slot) {
+  return {false, table.ItemName[slot], table.LineNumber[slot], table.YearStartAmount[slot],
+          table.PeriodEndAmount[slot]};
+}
+
+// ---- From a filing-data source: the readers' tables, laid out as the writer does ----
+
+ShownStatement BalanceSheetFromSource(platform::XmlDocument& document) {
+  source::StatementHeader header;
+  source::BalanceSheetTable table;
+  source::ReadBalanceSheet(document, table, header);
+  ShownStatement shown{kBalanceSheetTitle, true, std::move(header.ReportDate), {}};
+  int row = 1;
+  for (int position = 1; position <= writer::kBalanceSheetRecordCount; ++position) {
+    if (const writer::BalanceSheetSection* section = SectionAt(position)) {
+      shown.records.push_back({true, platform::WideFromUtf8(section->label), {}, {}, {}});
+    } else {
+      shown.records.push_back(DataRecord(table, row++));
+    }
+  }
+  return shown;
+}
+
+// The writer decides a record's kind by its position alone: positions up to
+// kIncomeRowCount are income statement records, the rest supplement records,
+// however the source divided its rows.
+std::vector<ShownStatement> IncomeStatementFromSource(const platform::XmlDocument& document) {
+  source::StatementHeader header;
+  source::IncomeStatementTable table;
+  source::ReadIncomeStatement(document.DocumentElement(), table, header);
+  ShownStatement income{kIncomeStatementTitle, true, header.ReportDate, {}};
+  ShownStatement supplement{kSupplementTitle, false, header.ReportDate, {}};
+  for (int position = 1; position <= source::kIncomeTableRows; ++position) {
+    if (position <= source::kIncomeRowCount) {
+      income.records.push_back(DataRecord(table, position));
+    } else {
+      supplement.records.push_back(DataRecord(table, position));
+      supplement.records.back().line_number.clear();  // never written for the supplement
+    }
+  }
+  return {std::move(income), std::move(supplement)};
+}
+
+// ---- From a monthly statements file: its records as they stand ----
+
+std::u16string ChildText(const platform::XmlNode& record, std::u16string_view name) {
+  return record.FindChild(name).Text();
+}
+
+ShownStatement StatementFromFile(const platform::XmlNode& root, std::string_view title,
+                                 bool with_line_numbers, bool with_sections) {
+  const std::u16string record_name = platform::WideFromUtf8(title);
+  ShownStatement shown{title, with_line_numbers, {}, {}};
+  for (int i = 0; i < root.ChildCount(); ++i) {
+    const platform::XmlNode record = root.Child(i);
+    if (!record.IsElement() || record.NodeName() != record_name) continue;
+    if (shown.records.empty()) shown.report_date = ChildText(record, u"报告日");
+    ShownRecord shown_record;
+    shown_record.heading = with_sections && SectionAt(static_cast<int>(shown.records.size()) + 1);
+    shown_record.item = ChildText(record, u"项目");
+    if (!shown_record.heading) {
+      if (with_line_numbers) shown_record.line_number = ChildText(record, u"行次");
+      shown_record.year_start = ChildText(record, u"年初数");
+      shown_record.period_end = ChildText(record, u"期末数");
+    }
+    shown.records.push_back(std::move(shown_record));
+  }
+  if (shown.records.empty()) {
+    throw Sysutils::Exception(AnsiFromUtf8("月度财务报表中没有“" + std::string(title) + "”记录"));
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::vector<ShownStatement> LoadShownStatements(const System::AnsiString& path,
+                                                StatementChoice choice) {
+  const bool balance = choice != StatementChoice::kIncomeStatement;
+  const bool income = choice != StatementChoice::kBalanceSheet;
+  std::unique_ptr<platform::XmlDocument> document = entry::LoadSourceDocument(path);
+  const platform::XmlNode root = document->DocumentElement();
+  const std::u16string root_name = root.NodeName();
+
+  std::vector<ShownStatement> shown;
+  if (root_name == kSourceRoot) {
+    // The income statement first, as in the export: the balance sheet reader
+    // ends by making the document inactive.
+    std::vector<ShownStatement> income_statements;
+    if (income) income_statements = IncomeStatementFromSource(*document);
+    if (balance) shown.push_back(BalanceSheetFromSource(*document));
+    for (ShownStatement& statement : income_statements) shown.push_back(std::move(statement));
+  } else if (root_name == kStatementsRoot) {
+    if (balance) shown.push_back(StatementFromFile(root, kBalanceSheetTitle, true, true));
+    if (income) {
+      shown.push_back(StatementFromFile(root, kIncomeStatementTitle, true, false));
+      shown.push_back(StatementFromFile(root, kSupplementTitle, false, false));
+    }
+  } else {
+    throw Sysutils::Exception(AnsiFromUtf8("文档元素是“") + platform::AnsiFromWide(root_name) +
+                              AnsiFromUtf8("”，既不是申报数据的“DZSBB”，也不是月度财务报表的“"
+                                           "月度财务报表”"));
+  }
+  return shown;
+}
+
+}  // namespace cli
