@@ -226,20 +226,22 @@ enum class Identity { kStore, kEmpty, kForeign };
 // What the file is, found by reading alone: our store (application id and
 // schema version), a database without any table yet (a new file), or anything
 // else, which is never written to.
+std::int64_t PragmaInt(sqlite3* db, const char* sql) {
+  Statement pragma(db, sql);
+  return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
+}
+
 Identity Identify(sqlite3* db) {
-  // One statement, so one read of the file: every read transaction costs its
-  // locks and a look at the journal.
-  Statement header(db,
-                   "SELECT (SELECT application_id FROM pragma_application_id), "
-                   "(SELECT user_version FROM pragma_user_version), "
-                   "(SELECT count(*) FROM sqlite_schema)");
-  if (!header.Step("读取注册表存储的文件头失败")) return Identity::kForeign;
-  const std::int64_t id = header.Int(0);
+  // Plain pragmas rather than one query over the pragma functions: each is a
+  // read of its own, but far cheaper to prepare.
+  const std::int64_t id = PragmaInt(db, "PRAGMA application_id");
   if (id == kApplicationId) {
-    return header.Int(1) == kSchemaVersion ? Identity::kStore : Identity::kForeign;
+    return PragmaInt(db, "PRAGMA user_version") == kSchemaVersion ? Identity::kStore
+                                                                  : Identity::kForeign;
   }
   if (id != 0) return Identity::kForeign;
-  return header.Int(2) == 0 ? Identity::kEmpty : Identity::kForeign;
+  return PragmaInt(db, "SELECT count(*) FROM sqlite_schema") == 0 ? Identity::kEmpty
+                                                                   : Identity::kForeign;
 }
 
 // Creates the schema in a file that holds no tables yet; false when, under the

@@ -174,6 +174,21 @@ else
   status=1
 fi
 
+# An argument that code page 936 cannot hold is refused, never turned into '?'.
+rc=0
+mkdir -p "$work/drive/o?"
+(cd "$work/run" && timeout -k 10 120 wine "$build/sbrep.exe" export \
+  "Z:${samples//\//\\}\\sample_filing.xml" --out 'R:\o한' --code 1 --period 2026-11 \
+  >"$logs/tool_arg.out" 2>"$logs/tool_arg.err") || rc=$?
+if [[ $rc -eq 2 ]] && [[ -z $(ls -A "$work/drive/o?") ]] &&
+  iconv -f GBK -t UTF-8 "$logs/tool_arg.err" 2>/dev/null | grep -qF "argument 4"; then
+  echo "==== sbrep.exe export: an argument code page 936 cannot hold is refused ===="
+else
+  echo "==== sbrep.exe export with an argument code page 936 cannot hold FAILED (exit status $rc) ===="
+  show_log "sbrep.exe: standard error" "$logs/tool_arg.err"
+  status=1
+fi
+
 if [[ $status -eq 0 ]]; then
   echo "run.sh: all Wine tests passed"
 else
