@@ -144,8 +144,7 @@ std::string TemporaryName(const std::string& folder) {
 
 // A new named file beside the target, created exclusively with the
 // permissions of a file the program would create (0666 less the umask).
-FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temporary,
-                                    int& error) {
+FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temporary, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryName(folder);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

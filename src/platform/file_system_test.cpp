@@ -195,7 +195,8 @@ TEST_F(FileSystemTest, AFolderThatRefusesNewFilesGetsTheExistingFileWrittenInPla
 
   EXPECT_EQ(RunUnprivileged([&] {
               const std::string error = SaveError(Path("new.XML"), "x");
-              return error.find("无法创建文件") == 0 && error.find("Permission denied") != std::string::npos
+              return error.find("无法创建文件") == 0 &&
+                             error.find("Permission denied") != std::string::npos
                          ? 0
                          : 1;
             }),

@@ -241,7 +241,7 @@ Identity Identify(sqlite3* db) {
   }
   if (id != 0) return Identity::kForeign;
   return PragmaInt(db, "SELECT count(*) FROM sqlite_schema") == 0 ? Identity::kEmpty
-                                                                   : Identity::kForeign;
+                                                                  : Identity::kForeign;
 }
 
 // Creates the schema in a file that holds no tables yet; false when, under the
@@ -477,8 +477,8 @@ struct TRegistry::Impl {
     }
     if (store->writable) return db;
     if (!store->MakeWritable(false)) {
-      throw Sysutils::ERegistryError(AnsiFromUtf8(
-          "写入注册表值" + Where(name) + "失败：注册表存储“" + store->path + "”不能写入"));
+      throw Sysutils::ERegistryError(AnsiFromUtf8("写入注册表值" + Where(name) +
+                                                  "失败：注册表存储“" + store->path + "”不能写入"));
     }
     return store->db.get();
   }

@@ -56,6 +56,16 @@ run export "$work/s"$'\xff'".xml" --out "$work/dir" "${good[@]}"
 check "a SOURCE that is no UTF-8: usage error" test "$code" -eq 2
 check "a SOURCE that is no UTF-8: nothing written" empty "$work/dir"
 
+# At a terminal, an answer that is no UTF-8 fails the run instead of naming another folder.
+if command -v script >/dev/null; then
+  printf '%s\xff\n' "$work/o" | script -qec "'$tool' export '$sample' ${good[*]}" /dev/null \
+    >"$work/out" 2>&1
+  code=$?
+  check "a folder answer that is no UTF-8: exit 1" test "$code" -eq 1
+  check "a folder answer that is no UTF-8: the reason" grep -qF "is not valid UTF-8 text" "$work/out"
+  check "a folder answer that is no UTF-8: no file in the look-alike folder" empty "$work/o?"
+fi
+
 # ---- The same values from the settings store ------------------------------------
 store="$work/store.db"
 reg() { "$tool" reg "$@" --registry "$store" >/dev/null 2>&1; }
