@@ -7,19 +7,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SBREP_REGISTRY="$work/settings.db"
-passed=0
-failed=0
-
-check() {  # name, condition...
-  local name="$1"
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-
-run() {  # runs the tool, keeping exit code, stdout and stderr
-  "$tool" "$@" >"$work/out" 2>"$work/err" </dev/null
-  code=$?
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 
 sample="$root/samples/sample_filing.xml"
 mkdir -p "$work/dir"

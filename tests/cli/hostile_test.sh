@@ -9,18 +9,8 @@ trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 export SBREP_REGISTRY="$work/none.db"
 sample="$root/samples/sample_filing.xml"
-passed=0
-failed=0
-
-check() {  # name, condition...
-  local name="$1"
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-run() {  # runs the tool, keeping exit code, stdout and stderr
-  "$tool" "$@" >"$work/out" 2>"$work/err" </dev/null
-  code=$?
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 empty() { [ -z "$(ls -A "$1")" ]; }
 
 # ---- Hostile values on the command line: refused, nothing written -------------
