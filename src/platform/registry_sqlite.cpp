@@ -223,14 +223,14 @@ class WriteTransaction {
 
 enum class Identity { kStore, kEmpty, kForeign };
 
-// What the file is, found by reading alone: our store (application id and
-// schema version), a database without any table yet (a new file), or anything
-// else, which is never written to.
 std::int64_t PragmaInt(sqlite3* db, const char* sql) {
   Statement pragma(db, sql);
   return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
 }
 
+// What the file is, found by reading alone: our store (application id and
+// schema version), a database without any table yet (a new file), or anything
+// else, which is never written to.
 Identity Identify(sqlite3* db) {
   // Plain pragmas rather than one query over the pragma functions: each is a
   // read of its own, but far cheaper to prepare.
