@@ -35,6 +35,12 @@ empty folder|--out||2|--out needs a non-empty value
 empty store path|--registry||2|--registry needs a non-empty value
 TABLE
 check "nothing went to the root folder" test ! -e /YDCWBB_91310105MA1FL2B63K_202611.XML
+for out in "$work/missing" "$sample"; do
+  run export "$sample" --out "$out" "${good[@]}"
+  check "--out $out: exit 1" test "$code" -eq 1
+  check "--out $out: the reason names the file" grep -qF "无法创建文件“$out/YDCWBB_" "$work/err"
+done
+check "--out a missing folder: it is not created" test ! -e "$work/missing"
 
 # ---- Arguments that are not valid text: refused, never redirected ---------------
 mkdir -p "$work/o?" && cp "$sample" "$work/s?.xml"
