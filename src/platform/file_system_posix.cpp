@@ -283,32 +283,33 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     }
   };
 
+  // Fills a new temporary file; a replaced file keeps its permissions, so that a
+  // private file stays private.
+  const auto fill = [&](int fd) {
+    if (exists && fchmod(fd, existing.st_mode & 0777) != 0) {
+      ThrowFileError(kCannotWrite, path, SystemReason(errno));
+    }
+    if (const int error = WriteAll(fd, bytes))
+      ThrowFileError(kCannotWrite, path, SystemReason(error));
+  };
+
   // Unnamed while written, so that nothing is left when the program is killed.
   FileDescriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   int error = file.get() < 0 ? errno : 0;
   std::string temporary_path;
-  const bool unnamed = file.get() >= 0;
-  if (!unnamed && error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
+  if (file.get() >= 0) {
+    fill(file.get());
+    // Without a way to name it (no /proc), the save starts again with a named file.
+    if (LinkUnnamed(file.get(), folder, temporary_path) != 0) file = FileDescriptor();
+  } else if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
     return write_in_place_or_throw(error);
   }
-  if (!unnamed) {  // a file system without unnamed files
+  TemporaryFile temporary(temporary_path);
+  if (file.get() < 0) {  // a file system without unnamed files
     file = CreateNamedTemporary(folder, temporary_path, error);
     if (file.get() < 0) return write_in_place_or_throw(error);
-  }
-  TemporaryFile temporary(temporary_path);
-
-  // A replaced file keeps its permissions, so that a private file stays private.
-  if (exists && fchmod(file.get(), existing.st_mode & 0777) != 0) {
-    ThrowFileError(kCannotWrite, path, SystemReason(errno));
-  }
-  if ((error = WriteAll(file.get(), bytes)) != 0) {
-    ThrowFileError(kCannotWrite, path, SystemReason(error));
-  }
-  if (unnamed) {
-    if ((error = LinkUnnamed(file.get(), folder, temporary_path)) != 0) {
-      ThrowFileError("无法创建文件", path, SystemReason(error));
-    }
     temporary.Adopt(temporary_path);
+    fill(file.get());
   }
   // No fsync: the rename makes the save atomic (a reader sees the old file or
   // the whole new one, and a failure leaves the old one), which is what the
