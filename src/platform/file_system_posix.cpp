@@ -37,7 +37,14 @@ namespace {
 // Writes left until the seam fails one; 0: off.
 std::atomic<int> writes_until_failure{0};
 
-std::string OsPath(const AnsiString& path) { return Utf8FromAnsi(path.view()); }
+// The path for the system; empty (no file) when the narrow path is not valid
+// GB18030, which would reach the system with replacement characters in it and
+// could name another file.
+std::string OsPath(const AnsiString& path) {
+  std::string utf8 = Utf8FromAnsi(path.view());
+  if (AnsiFromUtf8(utf8).view() != path.view()) return std::string();
+  return utf8;
+}
 
 AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
 
@@ -330,6 +337,7 @@ AnsiString AbsolutePath(const AnsiString& path) {
   if (!cwd) return path;
   std::string folder = cwd.get();
   const std::string relative = OsPath(path);
+  if (relative.empty()) return path;
   if (relative == ".") return AnsiFromUtf8(folder);
   if (folder.back() != '/') folder += '/';
   return AnsiFromUtf8(folder + relative);

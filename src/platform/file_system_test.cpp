@@ -85,6 +85,18 @@ TEST_F(FileSystemTest, FileExistsOnlyForRegularFiles) {
   EXPECT_EQ(kPathDelimiter, '/');
 }
 
+// A narrow path that is not valid GB18030 names no file, rather than the file
+// its replacement characters would name.
+TEST_F(FileSystemTest, ANarrowPathThatIsNoTextNamesNoFile) {
+  Put(AnsiFromUtf8(folder_ + "/x\uFFFD.XML"), "kept");
+  const AnsiString invalid = AnsiString(folder_ + "/x\xFF.XML");
+  EXPECT_FALSE(FileExists(invalid));
+  EXPECT_FALSE(FileSize(invalid));
+  EXPECT_THROW(WriteFileAtomically(invalid, "new"), Sysutils::EFileError);
+  EXPECT_EQ(Read(AnsiFromUtf8(folder_ + "/x\uFFFD.XML")), "kept");
+  EXPECT_EQ(Listing(), std::set<std::string>{"x\uFFFD.XML"});
+}
+
 TEST_F(FileSystemTest, SaveCreatesAndReplaces) {
   const AnsiString target = Path("YDCWBB_1_20247.XML");
   WriteFileAtomically(target, "first version, longer than the second");
