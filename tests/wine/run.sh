@@ -55,6 +55,7 @@ cleanup() {
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
   fi
+  chattr -i "$work/drive/refusing" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -133,6 +134,14 @@ echo "run.sh: Wine prefix ready in $((SECONDS - started)) s (display $DISPLAY)"
 # What the tests need to know about their surroundings, as Windows paths.
 export SBREP_FIXTURES="Z:${fixtures//\//\\}"
 export SBREP_WINE_DRIVE=${kDrive^^}
+# A folder that refuses new files while the file in it may be written: an
+# immutable folder (chattr +i needs root and a file system that has the flag;
+# without it the test that uses the folder is skipped).
+mkdir -p "$work/drive/refusing"
+printf 'the old content, longer than the new' >"$work/drive/refusing/YDCWBB_1_20247.XML"
+if chattr +i "$work/drive/refusing" 2>/dev/null; then
+  export SBREP_REFUSING_FOLDER="${kDrive^^}\\refusing"
+fi
 
 status=0
 run_tests() {  # name exe args...
