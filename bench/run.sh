@@ -42,6 +42,17 @@ ns=http://schemas.accounting.org.cn
 output_name=YDCWBB_${code}_202611.XML
 
 mkdir -p "$work"
+# The settings the user sets up once (the README's set-up), in a store of the
+# benchmark's own; every other case runs with no store at all.
+store=$work/store.db
+rm -f "$store"
+"$sbrep" reg put 税卡 纳税人名称 "$name" --registry "$store" >/dev/null
+"$sbrep" reg put 税卡 纳税人识别号 "$code" --registry "$store" >/dev/null
+"$sbrep" reg put 系统参数 所属年度 "${period%-*}" --integer --registry "$store" >/dev/null
+"$sbrep" reg put 系统参数 所属月份 "$((10#${period#*-}))" --integer --registry "$store" >/dev/null
+"$sbrep" reg put 数据接口 命名空间 "$ns" --registry "$store" >/dev/null
+export SBREP_REGISTRY=$work/no-store.db
+rm -f "$SBREP_REGISTRY"
 filings=$work/filings
 echo "generating filings in $filings ..." >&2
 python3 "$root/bench/make_filings.py" "$filings" >/dev/null
@@ -91,9 +102,14 @@ for i in "${!outs[@]}"; do
   "$timer" "$runs" 20 \
     @"true|$kind" /bin/true \
     @"cat|$kind" cat "$typical" ">$out/cat.XML" \
+    @"cp|$kind" cp "$typical" "$out/cp.XML" \
     @"sbrep --version|$kind" "$sbrep" --version \
+    @"sbrep export, settings from the store|$kind" "$sbrep" export "$typical" --out "$out" \
+    --registry "$store" \
     @"sbrep export|$kind" "$sbrep" export "$typical" --out "$out" --name "$name" --code "$code" \
     --period "$period" --namespace-base "$ns" \
+    @"sbrep export, no store, no --namespace-base|$kind" "$sbrep" export "$typical" --out "$out" \
+    --name "$name" --code "$code" --period "$period" \
     @"xsltproc|$kind" xsltproc --stringparam name "$name" --stringparam code "$code" \
     --stringparam period "$period" --stringparam namespace-base "$ns" -o "$out/peer.XML" "$peer" \
     "$typical" >>"$report"
@@ -166,21 +182,26 @@ print("machine: %d cores (nproc), %s" % (os.cpu_count(), cpu))
 print()
 print("One typical filing (%s), one process per file, %s runs per case, cases in turn:" % (
     "16 + 6 income rows, 64 balance items", runs))
-print("%-34s %9s %9s %9s %8s" % ("case | output folder", "median", "min", "max", "failed"))
+print("%-60s %9s %9s %9s %8s" % ("case | output folder", "median", "min", "max", "failed"))
 medians = {}
 for label, n, med, lo, hi, rss, failed, last in rows(report):
     case, kind = label.split("|")
     medians[(case, kind)] = float(med)
-    print("%-34s %7.3f ms %6.3f ms %6.3f ms %6s" % (case + " | " + kind, float(med), float(lo),
+    print("%-60s %7.3f ms %6.3f ms %6.3f ms %6s" % (case + " | " + kind, float(med), float(lo),
                                                      float(hi), failed))
 print()
 for kind in sorted({k for _, k in medians}):
     s, c, x = (medians.get((n, kind)) for n in ("sbrep export", "cat", "xsltproc"))
     v = medians.get(("sbrep --version", kind))
     t = medians.get(("true", kind))
-    print("ratios, output on %s: sbrep/cat %.2f (target <= 1.3), xsltproc/sbrep %.2f "
+    st, cp = (medians.get((n, kind)) for n in ("sbrep export, settings from the store", "cp"))
+    ns = medians.get(("sbrep export, no store, no --namespace-base", kind))
+    print("ratios, output on %s: settings from the store / cp %.2f (target <= 1.3); "
+          "every value an option / cp %.2f; no store / cp %.2f"
+          % (kind, st / cp, s / cp, ns / cp))
+    print("    sbrep/cat %.2f (target <= 1.3), xsltproc/sbrep %.2f "
           "(target >= 4), xsltproc/cat %.2f; start only: sbrep --version %.3f ms, true %.3f ms"
-          % (kind, s / c, x / s, x / c, v, t))
+          % (s / c, x / s, x / c, v, t))
 print("peer check: xsltproc with bench/peer.xsl gives %s" % peer_check)
 print()
 peak = {label: (rss, status) for label, rss, status in rows(peaks)}

@@ -30,7 +30,12 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path);
 // and renames it over `path`. An existing file is replaced without a question;
 // a read-only file of that name is refused. On any failure throws
 // Sysutils::EFileError ("what was tried: what the system said"), removes the
-// temporary file and leaves an existing file unchanged.
+// temporary file and leaves an existing file unchanged. After a save, the
+// temporary files that saves killed before their end left in the folder (their
+// process no longer runs) are removed. One exception to the atomic save: when
+// the folder refuses new files but the existing target may be written, the
+// target is written in place; should that fail, its old content is written
+// back as far as the system allows.
 void WriteFileAtomically(const AnsiString& path, std::string_view bytes);
 
 // Test seam: when set, the N-th (1-based) write made by WriteFileAtomically from

@@ -37,7 +37,14 @@ namespace {
 // Writes left until the seam fails one; 0: off.
 std::atomic<int> writes_until_failure{0};
 
-std::string OsPath(const AnsiString& path) { return Utf8FromAnsi(path.view()); }
+// The path for the system; empty (no file) when the narrow path is not valid
+// GB18030, which would reach the system with replacement characters in it and
+// could name another file.
+std::string OsPath(const AnsiString& path) {
+  std::string utf8 = Utf8FromAnsi(path.view());
+  if (AnsiFromUtf8(utf8).view() != path.view()) return std::string();
+  return utf8;
+}
 
 AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
 
@@ -144,8 +151,7 @@ std::string TemporaryName(const std::string& folder) {
 
 // A new named file beside the target, created exclusively with the
 // permissions of a file the program would create (0666 less the umask).
-FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temporary,
-                                    int& error) {
+FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temporary, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryName(folder);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -284,32 +290,33 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     }
   };
 
+  // Fills a new temporary file; a replaced file keeps its permissions, so that a
+  // private file stays private.
+  const auto fill = [&](int fd) {
+    if (exists && fchmod(fd, existing.st_mode & 0777) != 0) {
+      ThrowFileError(kCannotWrite, path, SystemReason(errno));
+    }
+    if (const int error = WriteAll(fd, bytes))
+      ThrowFileError(kCannotWrite, path, SystemReason(error));
+  };
+
   // Unnamed while written, so that nothing is left when the program is killed.
   FileDescriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   int error = file.get() < 0 ? errno : 0;
   std::string temporary_path;
-  const bool unnamed = file.get() >= 0;
-  if (!unnamed && error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
+  if (file.get() >= 0) {
+    fill(file.get());
+    // Without a way to name it (no /proc), the save starts again with a named file.
+    if (LinkUnnamed(file.get(), folder, temporary_path) != 0) file = FileDescriptor();
+  } else if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
     return write_in_place_or_throw(error);
   }
-  if (!unnamed) {  // a file system without unnamed files
+  TemporaryFile temporary(temporary_path);
+  if (file.get() < 0) {  // a file system without unnamed files
     file = CreateNamedTemporary(folder, temporary_path, error);
     if (file.get() < 0) return write_in_place_or_throw(error);
-  }
-  TemporaryFile temporary(temporary_path);
-
-  // A replaced file keeps its permissions, so that a private file stays private.
-  if (exists && fchmod(file.get(), existing.st_mode & 0777) != 0) {
-    ThrowFileError(kCannotWrite, path, SystemReason(errno));
-  }
-  if ((error = WriteAll(file.get(), bytes)) != 0) {
-    ThrowFileError(kCannotWrite, path, SystemReason(error));
-  }
-  if (unnamed) {
-    if ((error = LinkUnnamed(file.get(), folder, temporary_path)) != 0) {
-      ThrowFileError("无法创建文件", path, SystemReason(error));
-    }
     temporary.Adopt(temporary_path);
+    fill(file.get());
   }
   // No fsync: the rename makes the save atomic (a reader sees the old file or
   // the whole new one, and a failure leaves the old one), which is what the
@@ -330,6 +337,7 @@ AnsiString AbsolutePath(const AnsiString& path) {
   if (!cwd) return path;
   std::string folder = cwd.get();
   const std::string relative = OsPath(path);
+  if (relative.empty()) return path;
   if (relative == ".") return AnsiFromUtf8(folder);
   if (folder.back() != '/') folder += '/';
   return AnsiFromUtf8(folder + relative);

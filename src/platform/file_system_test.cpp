@@ -85,6 +85,18 @@ TEST_F(FileSystemTest, FileExistsOnlyForRegularFiles) {
   EXPECT_EQ(kPathDelimiter, '/');
 }
 
+// A narrow path that is not valid GB18030 names no file, rather than the file
+// its replacement characters would name.
+TEST_F(FileSystemTest, ANarrowPathThatIsNoTextNamesNoFile) {
+  Put(AnsiFromUtf8(folder_ + "/x\uFFFD.XML"), "kept");
+  const AnsiString invalid = AnsiString(folder_ + "/x\xFF.XML");
+  EXPECT_FALSE(FileExists(invalid));
+  EXPECT_FALSE(FileSize(invalid));
+  EXPECT_THROW(WriteFileAtomically(invalid, "new"), Sysutils::EFileError);
+  EXPECT_EQ(Read(AnsiFromUtf8(folder_ + "/x\uFFFD.XML")), "kept");
+  EXPECT_EQ(Listing(), std::set<std::string>{"x\uFFFD.XML"});
+}
+
 TEST_F(FileSystemTest, SaveCreatesAndReplaces) {
   const AnsiString target = Path("YDCWBB_1_20247.XML");
   WriteFileAtomically(target, "first version, longer than the second");
@@ -195,7 +207,8 @@ TEST_F(FileSystemTest, AFolderThatRefusesNewFilesGetsTheExistingFileWrittenInPla
 
   EXPECT_EQ(RunUnprivileged([&] {
               const std::string error = SaveError(Path("new.XML"), "x");
-              return error.find("无法创建文件") == 0 && error.find("Permission denied") != std::string::npos
+              return error.find("无法创建文件") == 0 &&
+                             error.find("Permission denied") != std::string::npos
                          ? 0
                          : 1;
             }),

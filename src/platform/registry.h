@@ -80,8 +80,11 @@ class TRegistry {
 // Natively: the store file that TRegistry opens. Chosen in this order: the path
 // set here (the tool's --registry), the environment variable SBREP_REGISTRY, a
 // file under $XDG_CONFIG_HOME (else ~/.config). The file is opened by the first
-// OpenKey and created (with its folder, for the default file) only by one with
-// `can_create`. On Windows it has no effect.
+// OpenKey and created (with its folder, for the default file) only by one that
+// has to create a key. One connection serves every TRegistry of the process
+// (from any thread); it is opened read-only, so that reading writes nothing,
+// and reopened for writing by the first write. A file that is not a store of
+// this version is never written to. On Windows it has no effect.
 void SetRegistryStorePath(const AnsiString& path);
 AnsiString RegistryStorePath();
 

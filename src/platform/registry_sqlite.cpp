@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -132,14 +133,29 @@ using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
   throw Sysutils::ERegistryError(AnsiFromUtf8(what_utf8 + "：" + Sqlite().errmsg(db)));
 }
 
+// A prepared statement. With a `slot`, it is prepared once per connection and
+// kept there (the look-ups run several times in every export, and preparing
+// costs more than running them); it is only reset when this object goes.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
+  Statement(sqlite3* db, const char* sql, sqlite3_stmt** slot = nullptr) : db_(db), slot_(slot) {
+    if (slot_ && *slot_) {
+      stmt_ = *slot_;
+      return;
+    }
     if (Sqlite().prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
       ThrowStoreError(db, "准备注册表存储的查询失败");
     }
+    if (slot_) *slot_ = stmt_;
   }
-  ~Statement() { Sqlite().finalize(stmt_); }
+  ~Statement() {
+    if (slot_) {
+      Sqlite().reset(stmt_);
+      Sqlite().clear_bindings(stmt_);
+    } else {
+      Sqlite().finalize(stmt_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -175,6 +191,7 @@ class Statement {
     if (rc != SQLITE_OK) ThrowStoreError(db_, "绑定注册表存储的参数失败");
   }
   sqlite3* db_;
+  sqlite3_stmt** slot_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -204,17 +221,19 @@ class WriteTransaction {
   bool committed_ = false;
 };
 
+enum class Identity { kStore, kEmpty, kForeign };
+
 std::int64_t PragmaInt(sqlite3* db, const char* sql) {
   Statement pragma(db, sql);
   return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
 }
 
-enum class Identity { kStore, kEmpty, kForeign };
-
 // What the file is, found by reading alone: our store (application id and
 // schema version), a database without any table yet (a new file), or anything
 // else, which is never written to.
 Identity Identify(sqlite3* db) {
+  // Plain pragmas rather than one query over the pragma functions: far cheaper
+  // to prepare; outside a write transaction IdentifyNow holds them in one read.
   const std::int64_t id = PragmaInt(db, "PRAGMA application_id");
   if (id == kApplicationId) {
     return PragmaInt(db, "PRAGMA user_version") == kSchemaVersion ? Identity::kStore
@@ -222,7 +241,7 @@ Identity Identify(sqlite3* db) {
   }
   if (id != 0) return Identity::kForeign;
   return PragmaInt(db, "SELECT count(*) FROM sqlite_schema") == 0 ? Identity::kEmpty
-                                                                   : Identity::kForeign;
+                                                                  : Identity::kForeign;
 }
 
 // Identify in one read transaction: its reads must see one state of the file,
@@ -300,11 +319,31 @@ struct Store {
   dev_t device = 0;
   ino_t inode = 0;
   pid_t owner = 0;  // a connection must not be used across fork()
+  // Ids of keys found or created, by their folded path. The store has no way
+  // to delete a key, so an id once found stays right for this file.
+  std::map<std::string, std::int64_t> key_ids;
+
+  // The look-ups prepared once on `db` (see Statement).
+  sqlite3_stmt* find_key = nullptr;
+  sqlite3_stmt* value_type = nullptr;
+  sqlite3_stmt* value = nullptr;
+  sqlite3_stmt* value_names = nullptr;
 
   ~Store() {
     // Inherited from the parent process: closing it here could disturb the
     // parent's locks, so it is left as it is.
-    if (owner != getpid()) static_cast<void>(db.release());
+    if (owner != getpid()) {
+      static_cast<void>(db.release());
+      return;
+    }
+    FinalizeStatements();
+  }
+
+  void FinalizeStatements() {
+    for (sqlite3_stmt** slot : {&find_key, &value_type, &value, &value_names}) {
+      Sqlite().finalize(*slot);
+      *slot = nullptr;
+    }
   }
 
   // Reopens the file for writing; with `initialise` a missing file is created
@@ -328,6 +367,7 @@ struct Store {
     } catch (const Sysutils::ERegistryError&) {
       return false;
     }
+    FinalizeStatements();
     db = std::move(rw);
     writable = true;
     struct stat info;
@@ -455,8 +495,8 @@ struct TRegistry::Impl {
     }
     if (store->writable) return db;
     if (!store->MakeWritable(false)) {
-      throw Sysutils::ERegistryError(AnsiFromUtf8(
-          "写入注册表值" + Where(name) + "失败：注册表存储“" + store->path + "”不能写入"));
+      throw Sysutils::ERegistryError(AnsiFromUtf8("写入注册表值" + Where(name) +
+                                                  "失败：注册表存储“" + store->path + "”不能写入"));
     }
     return store->db.get();
   }
@@ -464,12 +504,22 @@ struct TRegistry::Impl {
   // The id of the key at `levels`, or nothing when a level is missing.
   std::optional<std::int64_t> Find(const std::vector<std::u16string>& levels) const {
     std::int64_t id = kHiveKeyId;
+    std::string path;  // folded, each level followed by a backslash
     for (const auto& level : levels) {
+      const std::string folded = Folded(level);
+      path += folded + '\\';
+      const auto known = store->key_ids.find(path);
+      if (known != store->key_ids.end()) {
+        id = known->second;
+        continue;
+      }
       Statement find(store->db.get(),
-                     "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
-      find.Bind(1, id).Bind(2, Folded(level));
+                     "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2",
+                     &store->find_key);
+      find.Bind(1, id).Bind(2, folded);
       if (!find.Step("查找注册表键失败")) return std::nullopt;
       id = find.Int(0);
+      store->key_ids.emplace(path, id);
     }
     return id;
   }
@@ -580,7 +630,8 @@ RegDataType TRegistry::GetDataType(const AnsiString& name) const {
   if (!impl_->key) return RegDataType::kNone;
   try {
     Statement find(impl_->Db(name),
-                   "SELECT type FROM registry_value WHERE key = ?1 AND folded = ?2");
+                   "SELECT type FROM registry_value WHERE key = ?1 AND folded = ?2",
+                   &impl_->store->value_type);
     find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
     if (!find.Step("读取注册表值失败")) return RegDataType::kNone;
     return KindOf(find.Int(0));
@@ -596,7 +647,8 @@ bool TRegistry::ValueExists(const AnsiString& name) const {
 AnsiString TRegistry::ReadString(const AnsiString& name) const {
   const std::lock_guard lock(StoreMutex());
   sqlite3* db = impl_->Db(name);
-  Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2");
+  Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
+                 &impl_->store->value);
   find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
   if (!find.Step("读取注册表值" + impl_->Where(name) + "失败")) return AnsiString();
   const RegDataType kind = KindOf(find.Int(0));
@@ -612,7 +664,8 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
 int TRegistry::ReadInteger(const AnsiString& name) const {
   const std::lock_guard lock(StoreMutex());
   sqlite3* db = impl_->Db(name);
-  Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2");
+  Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
+                 &impl_->store->value);
   find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
   if (!find.Step("读取注册表值" + impl_->Where(name) + "失败")) {
     throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"));
@@ -669,7 +722,8 @@ void TRegistry::GetValueNames(Classes::TStrings& names) const {
   if (!impl_->key) return;
   try {
     Statement list(impl_->Db(AnsiString()),
-                   "SELECT name FROM registry_value WHERE key = ?1 ORDER BY rowid");
+                   "SELECT name FROM registry_value WHERE key = ?1 ORDER BY rowid",
+                   &impl_->store->value_names);
     list.Bind(1, *impl_->key);
     while (list.Step("列出注册表值失败")) names.Add(AnsiFromUtf8(list.Text(0)));
   } catch (const Sysutils::ERegistryError&) {

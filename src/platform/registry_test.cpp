@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -423,10 +422,12 @@ TEST_F(RegistryTest, AFileThatIsNoStoreIsNeverWritten) {
     const char* what;
     std::string sql;  // run on a fresh database, then the file is what is tested
   } cases[] = {
-      {"another program's database", "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')"},
+      {"another program's database",
+       "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')"},
       {"another application id", "PRAGMA application_id = 1234; CREATE TABLE t (x)"},
-      {"our id, a later schema", "PRAGMA application_id = 1396855367; PRAGMA user_version = 2; "
-                                 "CREATE TABLE registry_key (id)"},
+      {"our id, a later schema",
+       "PRAGMA application_id = 1396855367; PRAGMA user_version = 2; "
+       "CREATE TABLE registry_key (id)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

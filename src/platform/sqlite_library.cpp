@@ -28,6 +28,8 @@ const SqliteLibrary* Open() {
                         Resolve(library, "sqlite3_exec", functions.exec) &&
                         Resolve(library, "sqlite3_prepare_v2", functions.prepare_v2) &&
                         Resolve(library, "sqlite3_finalize", functions.finalize) &&
+                        Resolve(library, "sqlite3_reset", functions.reset) &&
+                        Resolve(library, "sqlite3_clear_bindings", functions.clear_bindings) &&
                         Resolve(library, "sqlite3_bind_int64", functions.bind_int64) &&
                         Resolve(library, "sqlite3_bind_text", functions.bind_text) &&
                         Resolve(library, "sqlite3_bind_blob64", functions.bind_blob64) &&

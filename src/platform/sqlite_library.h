@@ -22,6 +22,8 @@ struct SqliteLibrary {
   decltype(&::sqlite3_exec) exec;
   decltype(&::sqlite3_prepare_v2) prepare_v2;
   decltype(&::sqlite3_finalize) finalize;
+  decltype(&::sqlite3_reset) reset;
+  decltype(&::sqlite3_clear_bindings) clear_bindings;
   decltype(&::sqlite3_bind_int64) bind_int64;
   decltype(&::sqlite3_bind_text) bind_text;
   decltype(&::sqlite3_bind_blob64) bind_blob64;

@@ -10,19 +10,8 @@ export SBREP_REGISTRY="$work/settings.db"
 # The tool's own messages follow the locale; these checks read the English ones.
 export LC_ALL=C.UTF-8
 unset LC_MESSAGES LANG
-passed=0
-failed=0
-
-check() {  # name, condition...
-  local name="$1"
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-
-run() {  # runs the tool, keeping exit code, stdout and stderr
-  "$tool" "$@" >"$work/out" 2>"$work/err" </dev/null
-  code=$?
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 
 sample="$root/samples/sample_filing.xml"
 mkdir -p "$work/dir"

@@ -9,18 +9,8 @@ trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 export SBREP_REGISTRY="$work/none.db"
 sample="$root/samples/sample_filing.xml"
-passed=0
-failed=0
-
-check() {  # name, condition...
-  local name="$1"
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-run() {  # runs the tool, keeping exit code, stdout and stderr
-  "$tool" "$@" >"$work/out" 2>"$work/err" </dev/null
-  code=$?
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 empty() { [ -z "$(ls -A "$1")" ]; }
 
 # ---- Hostile values on the command line: refused, nothing written -------------
@@ -45,6 +35,12 @@ empty folder|--out||2|--out needs a non-empty value
 empty store path|--registry||2|--registry needs a non-empty value
 TABLE
 check "nothing went to the root folder" test ! -e /YDCWBB_91310105MA1FL2B63K_202611.XML
+for out in "$work/missing" "$sample"; do
+  run export "$sample" --out "$out" "${good[@]}"
+  check "--out $out: exit 1" test "$code" -eq 1
+  check "--out $out: the reason names the file" grep -qF "无法创建文件“$out/YDCWBB_" "$work/err"
+done
+check "--out a missing folder: it is not created" test ! -e "$work/missing"
 
 # ---- Arguments that are not valid text: refused, never redirected ---------------
 mkdir -p "$work/o?" && cp "$sample" "$work/s?.xml"
@@ -55,6 +51,16 @@ check "an --out that is no UTF-8: no file in the look-alike folder" empty "$work
 run export "$work/s"$'\xff'".xml" --out "$work/dir" "${good[@]}"
 check "a SOURCE that is no UTF-8: usage error" test "$code" -eq 2
 check "a SOURCE that is no UTF-8: nothing written" empty "$work/dir"
+
+# At a terminal, an answer that is no UTF-8 fails the run instead of naming another folder.
+if command -v script >/dev/null; then
+  printf '%s\xff\n' "$work/o" | script -qec "'$tool' export '$sample' ${good[*]}" /dev/null \
+    >"$work/out" 2>&1
+  code=$?
+  check "a folder answer that is no UTF-8: exit 1" test "$code" -eq 1
+  check "a folder answer that is no UTF-8: the reason" grep -qF "is not valid UTF-8 text" "$work/out"
+  check "a folder answer that is no UTF-8: no file in the look-alike folder" empty "$work/o?"
+fi
 
 # ---- The same values from the settings store ------------------------------------
 store="$work/store.db"

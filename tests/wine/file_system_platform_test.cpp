@@ -1,14 +1,18 @@
-// The Windows save: what a killed save left behind is removed by the next one.
+// The Windows save: what a killed save left behind is removed by the next one,
+// and a folder that refuses new files gets its existing file written in place.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "sbrep/sysutils.h"
 
 namespace platform {
 namespace {
@@ -38,6 +42,20 @@ TEST(WindowsSave, RemovesWhatKilledSavesLeftAndNothingElse) {
   EXPECT_EQ(Listing(folder),
             (std::set<std::wstring>{running, L"~sbrepX_1.tmp", L"YDCWBB_1_20247.XML"}));
   std::filesystem::remove_all(folder);
+}
+
+// run.sh makes the folder immutable on the Linux side (SBREP_REFUSING_FOLDER),
+// with one file in it.
+TEST(WindowsSave, AFolderThatRefusesNewFilesGetsTheExistingFileWrittenInPlace) {
+  const char* folder = std::getenv("SBREP_REFUSING_FOLDER");
+  if (!folder || !*folder) GTEST_SKIP() << "no folder that refuses new files (chattr +i)";
+  const std::string target = std::string(folder) + "\\YDCWBB_1_20247.XML";
+  WriteFileAtomically(AnsiString(target), "new");
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  EXPECT_THROW(WriteFileAtomically(AnsiString(std::string(folder) + "\\new.XML"), "x"),
+               Sysutils::EFileError);
+  EXPECT_EQ(Listing(folder), std::set<std::wstring>{L"YDCWBB_1_20247.XML"});
 }
 
 }  // namespace

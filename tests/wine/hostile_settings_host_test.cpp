@@ -81,13 +81,13 @@ TEST_P(HostileSettingTest, FailsBeforeTheFolderDialogAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HostileSettingTest,
-    testing::Values(
-        HostileSetting{"NameWithU0001", L"\\税卡", L"纳税人名称", L"北京\x0001示例",
-                       L"“纳税人名称”含有XML文件不能容纳的字符 U+0001"},
-        HostileSetting{"NameWithEscape", L"\\税卡", L"纳税人名称", L"\x001B[31m", L"U+001B"},
-        HostileSetting{"NamespaceBaseWithU0001", L"\\数据接口", L"命名空间",
-                       std::wstring(L"http://a\x0001") + L"b",
-                       L"“命名空间”含有XML文件不能容纳的字符 U+0001"}),
+    testing::Values(HostileSetting{"NameWithU0001", L"\\税卡", L"纳税人名称", L"北京\x0001示例",
+                                   L"“纳税人名称”含有XML文件不能容纳的字符 U+0001"},
+                    HostileSetting{"NameWithEscape", L"\\税卡", L"纳税人名称", L"\x001B[31m",
+                                   L"U+001B"},
+                    HostileSetting{"NamespaceBaseWithU0001", L"\\数据接口", L"命名空间",
+                                   std::wstring(L"http://a\x0001") + L"b",
+                                   L"“命名空间”含有XML文件不能容纳的字符 U+0001"}),
     [](const testing::TestParamInfo<HostileSetting>& info) { return info.param.label; });
 
 }  // namespace

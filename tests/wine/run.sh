@@ -55,6 +55,7 @@ cleanup() {
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
   fi
+  chattr -i "$work/drive/refusing" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -133,6 +134,14 @@ echo "run.sh: Wine prefix ready in $((SECONDS - started)) s (display $DISPLAY)"
 # What the tests need to know about their surroundings, as Windows paths.
 export SBREP_FIXTURES="Z:${fixtures//\//\\}"
 export SBREP_WINE_DRIVE=${kDrive^^}
+# A folder that refuses new files while the file in it may be written: an
+# immutable folder (chattr +i needs root and a file system that has the flag;
+# without it the test that uses the folder is skipped).
+mkdir -p "$work/drive/refusing"
+printf 'the old content, longer than the new' >"$work/drive/refusing/YDCWBB_1_20247.XML"
+if chattr +i "$work/drive/refusing" 2>/dev/null; then
+  export SBREP_REFUSING_FOLDER="${kDrive^^}\\refusing"
+fi
 
 status=0
 run_tests() {  # name exe args...
@@ -255,6 +264,21 @@ if [[ $tool_rc -eq 0 && $hostile_lines -eq $(wc -l <"$fixtures/statements/sample
 else
   echo "==== sbrep.exe show-hostile FAILED (exit status $tool_rc, $hostile_lines lines) ===="
   show_log "sbrep.exe show-hostile: standard error" "$logs/show-hostile.err"
+  status=1
+fi
+
+# An argument that code page 936 cannot hold is refused, never turned into '?'.
+rc=0
+mkdir -p "$work/drive/o?"
+(cd "$work/run" && timeout -k 10 120 wine "$build/sbrep.exe" export \
+  "Z:${samples//\//\\}\\sample_filing.xml" --out 'R:\o한' --code 1 --period 2026-11 \
+  >"$logs/tool_arg.out" 2>"$logs/tool_arg.err") || rc=$?
+if [[ $rc -eq 2 ]] && [[ -z $(ls -A "$work/drive/o?") ]] &&
+  iconv -f GBK -t UTF-8 "$logs/tool_arg.err" 2>/dev/null | grep -qF "argument 4"; then
+  echo "==== sbrep.exe export: an argument code page 936 cannot hold is refused ===="
+else
+  echo "==== sbrep.exe export with an argument code page 936 cannot hold FAILED (exit status $rc) ===="
+  show_log "sbrep.exe: standard error" "$logs/tool_arg.err"
   status=1
 fi
 

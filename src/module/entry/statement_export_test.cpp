@@ -125,7 +125,10 @@ TEST_F(StatementExportTest, ASettingThatXmlCannotHoldFailsTheRunWithNothingWritt
       {{"税卡", "纳税人名称"}, "华信\f", "U+000C"},
       {{"税卡", "纳税人名称"}, "华信\xEF\xBF\xBE", "U+FFFE"},
       {{"税卡", "纳税人名称"}, "\xEF\xBF\xBF", "U+FFFF"},
-      {{"数据接口", "命名空间"}, "http://a\x01" "b", "“命名空间”含有XML文件不能容纳的字符 U+0001"},
+      {{"数据接口", "命名空间"},
+       "http://a\x01"
+       "b",
+       "“命名空间”含有XML文件不能容纳的字符 U+0001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason_part);

@@ -13,14 +13,14 @@ class RegistrySettings : public HostSettings {
   std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override {
     platform::TRegistry registry;
     if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
+    // The read first and the kind only for an empty text (a missing value reads
+    // as one): every look-up in the store is a read of the file of its own.
     try {
-      const platform::RegDataType kind = registry.GetDataType(name);
-      if (kind != platform::RegDataType::kString && kind != platform::RegDataType::kExpandString) {
-        return std::nullopt;
-      }
-      return registry.ReadString(name);
+      AnsiString text = registry.ReadString(name);
+      if (text.IsEmpty() && !registry.ValueExists(name)) return std::nullopt;
+      return text;
     } catch (const Sysutils::Exception&) {
-      return std::nullopt;
+      return std::nullopt;  // a value of another kind, or an unreadable store
     }
   }
 
@@ -28,10 +28,9 @@ class RegistrySettings : public HostSettings {
     platform::TRegistry registry;
     if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
     try {
-      if (registry.GetDataType(name) != platform::RegDataType::kInteger) return std::nullopt;
       return registry.ReadInteger(name);
     } catch (const Sysutils::Exception&) {
-      return std::nullopt;
+      return std::nullopt;  // missing, of another kind, or an unreadable store
     }
   }
 

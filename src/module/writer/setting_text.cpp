@@ -41,10 +41,10 @@ void RequireXmlCharacters(const System::AnsiString& setting, std::u16string_view
   const std::optional<char32_t> bad = FirstNonXmlCharacter(value);
   if (!bad) return;
   const bool lone_surrogate = *bad >= 0xD800 && *bad <= 0xDFFF;
-  throw Sysutils::Exception(
-      platform::AnsiFromUtf8("设置“") + setting +
-      platform::AnsiFromUtf8("”含有XML文件不能容纳的字符 " + CodePointText(*bad) +
-                             (lone_surrogate ? "（不成对的代理项）" : "")));
+  throw Sysutils::Exception(platform::AnsiFromUtf8("设置“") + setting +
+                            platform::AnsiFromUtf8("”含有XML文件不能容纳的字符 " +
+                                                   CodePointText(*bad) +
+                                                   (lone_surrogate ? "（不成对的代理项）" : "")));
 }
 
 }  // namespace writer

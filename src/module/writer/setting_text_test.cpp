@@ -17,8 +17,8 @@ TEST(SettingText, FindsTheFirstCharacterXmlCannotHold) {
       {std::u16string(u"a\0", 2), 0x0},
       {u"a\u001Fb\u0001", 0x1F},
       {u"\uFFFF", 0xFFFF},
-      {std::u16string(u"a") + char16_t(0xD83D), 0xD83D},          // high surrogate at the end
-      {std::u16string(u"a") + char16_t(0xD83D) + u"b", 0xD83D},   // high surrogate, no partner
+      {std::u16string(u"a") + char16_t(0xD83D), 0xD83D},           // high surrogate at the end
+      {std::u16string(u"a") + char16_t(0xD83D) + u"b", 0xD83D},    // high surrogate, no partner
       {std::u16string(u"\U0001F600") + char16_t(0xDE00), 0xDE00},  // low surrogate alone
   };
   for (const Case& c : cases) {

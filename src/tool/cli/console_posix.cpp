@@ -19,8 +19,7 @@ namespace {
 AnsiString Exactly(std::string_view utf8, const std::string& what) {
   std::optional<AnsiString> narrow = platform::AnsiFromUtf8Exactly(utf8);
   if (!narrow) {
-    throw Sysutils::Exception(platform::AnsiFromUtf8(what + " \"") +
-                              platform::AnsiFromUtf8(utf8) +
+    throw Sysutils::Exception(platform::AnsiFromUtf8(what + " \"") + platform::AnsiFromUtf8(utf8) +
                               platform::AnsiFromUtf8("\" is not valid UTF-8 text"));
   }
   return *std::move(narrow);
