@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_key_path.h"
 #include "platform/sqlite_library.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -45,7 +46,6 @@ constexpr int kBusyTimeoutMs = 15000;
 constexpr std::int64_t kHiveKeyId = 1;
 // The Windows registry's limits, in UTF-16 units, kept so that both builds
 // refuse the same names.
-constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 
 // SQLite's functions; every call below comes after OpenStore has loaded them.
@@ -102,25 +102,6 @@ std::string Folded(std::u16string_view name) {
   std::u16string upper(name);
   for (char16_t& c : upper) c = UpperCase(c);
   return Utf8FromWide(upper);
-}
-
-// The key path split into its levels (see OpenKey in the header for the rules);
-// nothing when the path is invalid. Split in UTF-16: in the narrow code page a
-// backslash byte may be the second byte of a Chinese character.
-std::optional<std::vector<std::u16string>> KeyLevels(const AnsiString& key) {
-  std::u16string path = WideFromAnsi(key.view());
-  if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
-  if (!path.empty() && path.front() == u'\\') return std::nullopt;
-  std::vector<std::u16string> levels;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string::npos) end = path.size();
-    if (end - start > kMaxKeyNameLength) return std::nullopt;
-    if (end > start) levels.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return levels;
 }
 
 struct DatabaseCloser {
@@ -580,7 +561,7 @@ TRegistry::~TRegistry() {
 
 bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
   CloseKey();
-  const auto levels = KeyLevels(key);
+  const auto levels = KeyPathLevels(key);
   if (!levels) return false;
   const std::lock_guard lock(StoreMutex());
   try {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_key_path.h"
 #include "platform/text.h"
 #include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
 // Windows' limit for one level of a key path, checked here because Wine does not.
-constexpr std::size_t kMaxKeyNameLength = 255;
 
 struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
@@ -44,24 +44,17 @@ AnsiString RegistryMessage(LONG code) {
   throw Sysutils::ERegistryError(what + AnsiFromUtf8("：") + RegistryMessage(code));
 }
 
-// See OpenKey in the header; nothing when the path is invalid.
+// The path as advapi32 takes it, levels joined by single backslashes; nothing
+// when it is invalid.
 std::optional<std::wstring> NormalisedPath(const AnsiString& key) {
-  std::wstring path = WideText(key);
-  if (!path.empty() && path.front() == L'\\') path.erase(0, 1);
-  if (!path.empty() && path.front() == L'\\') return std::nullopt;
-  std::wstring normal;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(L'\\', start);
-    if (end == std::wstring::npos) end = path.size();
-    if (end - start > kMaxKeyNameLength) return std::nullopt;
-    if (end > start) {
-      if (!normal.empty()) normal += L'\\';
-      normal.append(path, start, end - start);
-    }
-    start = end + 1;
+  const auto levels = KeyPathLevels(key);
+  if (!levels) return std::nullopt;
+  std::u16string normal;
+  for (const std::u16string& level : *levels) {
+    if (!normal.empty()) normal += u'\\';
+    normal += level;
   }
-  return normal;
+  return std::wstring(normal.begin(), normal.end());
 }
 
 RegDataType KindOf(DWORD type) {

@@ -1,0 +1,29 @@
+#include "platform/registry_key_path.h"
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// The registry's limit on a key name.
+constexpr std::size_t kMaxKeyNameLength = 255;
+
+}  // namespace
+
+std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key) {
+  std::u16string path = WideFromAnsi(key.view());
+  if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
+  if (!path.empty() && path.front() == u'\\') return std::nullopt;
+  std::vector<std::u16string> levels;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string::npos) end = path.size();
+    if (end - start > kMaxKeyNameLength) return std::nullopt;
+    if (end > start) levels.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return levels;
+}
+
+}  // namespace platform
