@@ -23,6 +23,12 @@ bool FileExists(const AnsiString& path);
 // report it; an absolute or empty path comes back as it is.
 AnsiString AbsolutePath(const AnsiString& path);
 
+// `folder` as a folder dialog reports a choice: absolute (AbsolutePath), and
+// without trailing separators except the one of a root folder ("/" natively, a
+// drive's "X:\" on Windows). The empty text stays empty. Separators are found
+// in UTF-16, since a byte of a double-byte character may equal a backslash.
+AnsiString ChosenFolder(const AnsiString& folder);
+
 // The size in bytes of the file at `path`, or nothing when it cannot be examined.
 std::optional<std::uint64_t> FileSize(const AnsiString& path);
 

@@ -217,5 +217,21 @@ TEST_F(FileSystemTest, AFolderThatRefusesNewFilesGetsTheExistingFileWrittenInPla
   chmod(folder_.c_str(), 0700);
 }
 
+// A folder a user names comes out as the folder dialog would give it.
+TEST(ChosenFolderTest, IsAbsoluteWithoutTrailingSeparators) {
+  const std::string cwd = std::filesystem::current_path().string();
+  const struct {
+    const char* given;
+    std::string chosen;
+  } cases[] = {
+      {"/tmp/out//", "/tmp/out"},     {"/", "/"},
+      {"//", "/"},                    {"出口/", cwd + "/出口"},
+      {"/a\\", "/a\\"},           {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8FromAnsi(ChosenFolder(AnsiFromUtf8(c.given)).view()), c.chosen) << c.given;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -42,15 +42,13 @@ class ConsoleUserInterface : public UserInterface {
     if (!ReadStandardInputLine(answer)) return false;
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     if (answer.empty()) return false;
-    while (answer.size() > 1 && answer.back() == '/') answer.pop_back();
     // A byte that is no UTF-8 would become '?' and name another folder.
     std::optional<AnsiString> narrow = AnsiFromUtf8Exactly(answer);
     if (!narrow) {
       throw Sysutils::Exception(AnsiFromUtf8("输入的文件夹“") + AnsiFromUtf8(answer) +
                                 AnsiFromUtf8("”不是有效的 UTF-8 文本"));
     }
-    // The dialog this stands in for answers with a full path.
-    folder = AbsolutePath(*narrow);
+    folder = ChosenFolder(*narrow);
     return true;
   }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 #include "platform/win32_support.h"
@@ -47,14 +48,9 @@ class Win32UserInterface final : public UserInterface {
     wchar_t path[MAX_PATH] = {};
     if (!SHGetPathFromIDListW(chosen.get(), path)) return false;
 
-    std::u16string result(reinterpret_cast<const char16_t*>(path));
-    // A drive's root folder ("C:\") keeps its backslash; no other folder ends in one.
-    const bool drive_root = result.size() == 3 && result[1] == u':';
-    while (!drive_root && result.size() > 1 && (result.back() == u'\\' || result.back() == u'/')) {
-      result.pop_back();
-    }
+    const std::u16string result(reinterpret_cast<const char16_t*>(path));
     if (result.empty()) return false;
-    folder = AnsiFromWide(result);
+    folder = ChosenFolder(AnsiFromWide(result));
     return true;
   }
 

@@ -116,15 +116,6 @@ std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& a
   return options;
 }
 
-// A folder without its trailing separators, the root keeping its one.
-AnsiString WithoutTrailingDelimiter(std::string folder) {
-  while (folder.size() > 1 && folder.back() == platform::kPathDelimiter &&
-         !(folder.size() == 3 && folder[1] == ':')) {
-    folder.pop_back();
-  }
-  return folder;
-}
-
 // The folder question answered by --out, or asked on the terminal.
 class TerminalUserInterface : public platform::UserInterface {
  public:
@@ -133,13 +124,13 @@ class TerminalUserInterface : public platform::UserInterface {
   bool ChooseFolder(const AnsiString& instruction, AnsiString& folder) override {
     // Like the dialog this stands in for, the answer is a full path.
     if (out_) {
-      folder = platform::AbsolutePath(WithoutTrailingDelimiter(out_->str()));
+      folder = platform::ChosenFolder(*out_);
       return true;
     }
     PrintErr(instruction);
     std::optional<AnsiString> answer = ReadLine();
     if (!answer || answer->IsEmpty()) return false;
-    folder = platform::AbsolutePath(WithoutTrailingDelimiter(answer->str()));
+    folder = platform::ChosenFolder(*answer);
     return true;
   }
 
