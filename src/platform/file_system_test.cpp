@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/text.h"
-#include "platform/unprivileged_test_support.h"
+#include "unprivileged.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "platform/unprivileged_test_support.h"
+#include "unprivileged.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {

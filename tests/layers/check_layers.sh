@@ -9,7 +9,7 @@ cd "$1"
 
 # Which folders a folder's files may include from, besides their own folder and
 # the public headers (sbrep/...). Tests (*_test.cpp) may also include what the
-# code they test may include, and the doubles and test files.
+# code they test may include, the doubles, and tests/support/.
 declare -A allowed=(
   [include/sbrep]=""
   [src/platform]=""
@@ -37,8 +37,8 @@ for folder in "${!allowed[@]}"; do
     while IFS= read -r target; do
       first="${target%%/*}"
       if [ "$first" = "$target" ]; then
-        # a header found through the tests' own include folder
-        [ "$target" = test_files.h ] && $is_test && continue
+        # a header of the tests' own include folder
+        [ -f "tests/support/$target" ] && $is_test && continue
         complain "$file" "includes \"$target\", which lies in no layer's folder"
         continue
       fi
