@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/export_failure.h"
 #include "platform/text.h"
-#include "sbrep/sysutils.h"
 
 namespace writer {
 namespace {
@@ -41,7 +41,7 @@ void RequireXmlCharacters(const System::AnsiString& setting, std::u16string_view
   const std::optional<char32_t> bad = FirstNonXmlCharacter(value);
   if (!bad) return;
   const bool lone_surrogate = *bad >= 0xD800 && *bad <= 0xDFFF;
-  throw Sysutils::Exception(platform::AnsiFromUtf8("设置“") + setting +
+  throw base::ExportFailure(platform::AnsiFromUtf8("设置“") + setting +
                             platform::AnsiFromUtf8("”含有XML文件不能容纳的字符 " +
                                                    CodePointText(*bad) +
                                                    (lone_surrogate ? "（不成对的代理项）" : "")));

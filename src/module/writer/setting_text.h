@@ -15,7 +15,7 @@ namespace writer {
 // partner (returned as the lone surrogate). Nothing when every character fits.
 std::optional<char32_t> FirstNonXmlCharacter(std::u16string_view value);
 
-// Throws Sysutils::Exception when `value` holds a character that XML cannot
+// Throws base::ExportFailure when `value` holds a character that XML cannot
 // hold; the message names `setting` (narrow text, e.g. "纳税人名称") and the
 // character as U+XXXX. A document with such a character is rejected by every
 // parser, so the run must fail before anything is written.
