@@ -80,13 +80,6 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment,
   balance_header.EntityName = platform::WideFromAnsi(_TaxCard->CardHolderName.view());
   income_header.EntityName = balance_header.EntityName;
 
-  const std::optional<std::uint64_t> size = platform::FileSize(path);
-  if (size && *size > kMaxSourceBytes) {
-    failure_reason = AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("有") +
-                     std::to_string(*size) + AnsiFromUtf8("字节，超过月度申报数据的上限") +
-                     std::to_string(kMaxSourceBytes) + AnsiFromUtf8("字节");
-    return kExportFailed;
-  }
   std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
   document->SetActive(true);
 

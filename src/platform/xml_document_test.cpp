@@ -216,7 +216,7 @@ TEST_F(XmlDocumentTest, ReportsWhereADocumentIsNotWellFormed) {
       {"<a>\n  <b></a>", "第2行第8列：mismatched tag"},
       {"<a>&undefined;</a>", "第1行第4列：undefined entity"},
       {"", "第1行第1列：no element found"},
-      {"<a>\xE4\xB8</a>", "第1行第4列：not well-formed (invalid token)"},
+      {"<a>\xE4\xB8</a>", "第1行第4列：字节序列不符合UTF-8编码"},
       {"<a/><b/>", "第1行第5列：junk after document element"},
   };
   for (const MalformedCase& c : cases) {
@@ -277,8 +277,7 @@ TEST_F(XmlDocumentTest, DecodesLargeGbkDocuments) {
 TEST_F(XmlDocumentTest, RefusesBadBytesAndUnknownEncodings) {
   EXPECT_EQ(LoadError(Fixture("gbk_bad_byte.xml")),
             "源文件“" + std::string(SBREP_FIXTURES) +
-                "/xml/gbk_bad_byte.xml”不是格式正确的XML：第3行第11列：not well-formed (invalid "
-                "token)");
+                "/xml/gbk_bad_byte.xml”不是格式正确的XML：第3行第11列：字节序列不符合所声明的编码“GBK”");
   const AnsiString path = Write("<?xml version='1.0' encoding='Shift_JIS'?><r/>");
   EXPECT_EQ(LoadError(path),
             "源文件“" + Utf8FromAnsi(path.view()) + "”的字符编码“Shift_JIS”不受支持");
