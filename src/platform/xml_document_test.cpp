@@ -213,11 +213,12 @@ struct MalformedCase {
 
 TEST_F(XmlDocumentTest, ReportsWhereADocumentIsNotWellFormed) {
   const MalformedCase cases[] = {
-      {"<a>\n  <b></a>", "第2行第8列：mismatched tag"},
+      {"<a>\n  <b></a>", "第2行第6列：结束标记“</a>”与开始标记“<b>”不匹配"},
       {"<a>&undefined;</a>", "第1行第4列：undefined entity"},
-      {"", "第1行第1列：no element found"},
+      {"", "第1行第1列：没有文档元素"},
       {"<a>\xE4\xB8</a>", "第1行第4列：字节序列不符合UTF-8编码"},
-      {"<a/><b/>", "第1行第5列：junk after document element"},
+      {"<a/><b/>", "第1行第5列：文档元素之后不能再有元素"},
+      {"<a b='1' b='2'/>", "第1行第10列：duplicate attribute"},
   };
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(std::string(c.xml));

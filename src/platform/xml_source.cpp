@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gb18030.h"
 #include "platform/source_file.h"
@@ -271,8 +272,13 @@ void CheckCharacters(const AnsiString& path, std::string_view utf8) {
 }
 
 // Walks the markup of the prepared text for what the limits and the DOCTYPE
-// rule need. For a well-formed text the depth it finds is the document's; what
-// it finds in a text that is not well-formed is what both builds report alike.
+// rule need, and for the faults of structure that a cut or garbled source
+// mostly has (end tags that match no start tag, elements left open, a missing
+// or second document element): the parser of one build gives no position for
+// them, so they are found here, with their line and column, alike on both.
+// Comments, CDATA sections, processing instructions and quoted attribute
+// values are skipped whole, so that markup inside them is no markup; for a
+// well-formed text the nesting it sees is the document's.
 class MarkupScanner {
  public:
   MarkupScanner(const AnsiString& path, std::string_view text) : path_(path), text_(text) {}
@@ -288,6 +294,10 @@ class MarkupScanner {
         ++at_;
       }
     }
+    if (!open_.empty()) {
+      Fail(text_.size(), Text("元素“<") + Utf8Name(open_.back()) + Text(">”没有结束"));
+    }
+    if (!seen_root_) Fail(text_.size(), Text("没有文档元素"));
   }
 
  private:
@@ -296,8 +306,14 @@ class MarkupScanner {
            c == '&' || c == ';' || c == '?';
   }
 
+  static AnsiString Utf8Name(std::string_view name) { return AnsiFromUtf8(name); }
+
+  [[noreturn]] void Fail(std::size_t offset, const AnsiString& reason) const {
+    ThrowAt(path_, text_, offset, reason);
+  }
+
   // Skips a name from `at_`, refusing it when it is too long.
-  void Name() {
+  std::string_view Name() {
     const std::size_t start = at_;
     std::size_t characters = 0;
     while (at_ < text_.size() && !EndsName(text_[at_])) {
@@ -310,6 +326,7 @@ class MarkupScanner {
       }
       ++at_;
     }
+    return text_.substr(start, at_ - start);
   }
 
   void Reference() {
@@ -338,29 +355,45 @@ class MarkupScanner {
       Name();
       SkipPast("?>");
     } else if (rest.starts_with("</")) {
+      const std::size_t start = at_;
       at_ += 2;
-      Name();
-      if (depth_ > 0) --depth_;
+      const std::string_view name = Name();
+      if (open_.empty()) {
+        Fail(start, Text("结束标记“</") + Utf8Name(name) + Text(">”没有对应的开始标记"));
+      }
+      if (open_.back() != name) {
+        Fail(start, Text("结束标记“</") + Utf8Name(name) + Text(">”与开始标记“<") +
+                        Utf8Name(open_.back()) + Text(">”不匹配"));
+      }
+      open_.pop_back();
       SkipPast(">");
     } else {
+      const std::size_t start = at_;
       ++at_;
-      Name();
-      StartTagRest();
+      if (seen_root_ && open_.empty()) Fail(start, Text("文档元素之后不能再有元素"));
+      seen_root_ = true;
+      const std::string_view name = Name();
+      if (StartTagRest()) {
+        open_.push_back(name);
+        if (open_.size() > static_cast<std::size_t>(kMaxElementDepth)) {
+          throw Sysutils::EXmlError(TooDeepText(path_));
+        }
+      }
     }
   }
 
-  // The attributes of a start tag and its end; an element that is not empty opens a level.
-  void StartTagRest() {
+  // Skips the attributes of a start tag and its end. True when the element is
+  // not empty: it opens a level.
+  bool StartTagRest() {
     while (at_ < text_.size()) {
       const char c = text_[at_];
       if (c == '>') {
         ++at_;
-        if (++depth_ > kMaxElementDepth) throw Sysutils::EXmlError(TooDeepText(path_));
-        return;
+        return true;
       }
       if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '>') {
         at_ += 2;
-        return;
+        return false;
       }
       if (c == '"' || c == '\'') {
         ++at_;
@@ -373,19 +406,21 @@ class MarkupScanner {
         }
         ++at_;
       } else if (c == '<') {
-        return;  // not well-formed; the parser says so
+        return false;  // not well-formed; the parser says so
       } else if (EndsName(c)) {
         ++at_;
       } else {
         Name();
       }
     }
+    return true;  // cut short: the element is not closed
   }
 
   const AnsiString& path_;
   std::string_view text_;
   std::size_t at_ = 0;
-  int depth_ = 0;
+  std::vector<std::string_view> open_;  // names of the open elements, innermost last
+  bool seen_root_ = false;
 };
 
 }  // namespace

@@ -135,7 +135,7 @@ std::string Nested(int depth) {
   return xml;
 }
 
-TEST(XmlSource, EnforcesDepthAndNameLengthAndRefusesADoctype) {
+TEST(XmlSource, EnforcesLimitsAndStructureAndRefusesADoctype) {
   const std::string long_name(257, 'n');
   const std::string longest_name(256, 'n');
   const Case cases[] = {
@@ -153,6 +153,17 @@ TEST(XmlSource, EnforcesDepthAndNameLengthAndRefusesADoctype) {
       {"entity reference in an attribute", "<a b='&" + long_name + ";'/>",
        "!第1行第8列的名称超过256个字符"},
       {"processing instruction", "<?" + long_name + "?><a/>", "!第1行第3列的名称超过256个字符"},
+      {"end tag of another name", "<a>\n<b></a></b>",
+       "!不是格式正确的XML：第2行第4列：结束标记“</a>”与开始标记“<b>”不匹配"},
+      {"end tag of no element", "<a/></a>",
+       "!不是格式正确的XML：第1行第5列：结束标记“</a>”没有对应的开始标记"},
+      {"cut short", "<a><b>1</b><c", "!不是格式正确的XML：第1行第14列：元素“<c>”没有结束"},
+      {"cut in a comment", "<a><!-- </a> -", "!不是格式正确的XML：第1行第15列：元素“<a>”没有结束"},
+      {"no document element", "<?xml version='1.0'?>\n<!-- c -->\n",
+       "!不是格式正确的XML：第3行第1列：没有文档元素"},
+      {"second document element", "<a></a>\n<a/>",
+       "!不是格式正确的XML：第2行第1列：文档元素之后不能再有元素"},
+      {"> in attribute values and text is no markup", "<a b='>' c=\"/>\">x > y</a>", ""},
       {"DOCTYPE", "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",
        "!含有文档类型定义（DOCTYPE），不予处理"},
       {"DOCTYPE after comments and a declaration",

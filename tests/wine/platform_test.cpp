@@ -459,6 +459,7 @@ TEST_F(XmlDocumentMsxml, TextNodesKeepTheirValues) {
       "<r>"
       "<amp>A&amp;B &lt;&#x4E2D;&#25991;&gt;</amp>"
       "<spaced>  12.50 \n</spaced>"
+      "<breaks>\n\t现金&#10;</breaks>"
       "<cdata><![CDATA[<x> & y]]></cdata>"
       "<mixed>a<![CDATA[b]]>c</mixed>"
       "<chinese>货币资金</chinese>"
@@ -467,6 +468,7 @@ TEST_F(XmlDocumentMsxml, TextNodesKeepTheirValues) {
   const platform::XmlNode root = document->DocumentElement();
   EXPECT_EQ(root.FindChild(u"amp").Text(), u"A&B <中文>");
   EXPECT_EQ(root.FindChild(u"spaced").Text(), u"  12.50 \n");
+  EXPECT_EQ(root.FindChild(u"breaks").Text(), u"\n\t现金\n");
   EXPECT_EQ(root.FindChild(u"chinese").Text(), u"货币资金");
 
   const platform::XmlNode cdata = root.FindChild(u"cdata");
@@ -540,14 +542,20 @@ TEST_F(XmlDocumentMsxml, DoctypeIsRefusedBeforeAnythingIsExpanded) {
 }
 
 TEST_F(XmlDocumentMsxml, MalformedSourceGivesLineAndColumn) {
-  const std::string message = LoadError("<r>\n<a>1</a>\n<b>2</c>\n</r>");
-  const std::string prefix =
-      Cp936(u"源文件“").str() + SourcePath().str() + Cp936(u"”不是格式正确的XML：第3行第").str();
-  EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
-
-  EXPECT_NE(LoadError(""), "");
-  EXPECT_NE(LoadError("<r>"), "");
-  EXPECT_NE(LoadError("<r/><s/>"), "");
+  const std::string named =
+      Cp936(u"源文件“").str() + SourcePath().str() + Cp936(u"”不是格式正确的XML：").str();
+  EXPECT_EQ(LoadError("<r>\n<a>1</a>\n<b>2</c>\n</r>"),
+            named + Cp936(u"第3行第5列：结束标记“</c>”与开始标记“<b>”不匹配").str());
+  EXPECT_EQ(LoadError(""), named + Cp936(u"第1行第1列：没有文档元素").str());
+  // Faults that only MSXML finds: its reason, and its position where it gives one.
+  for (const std::string& xml : std::initializer_list<std::string>{
+           "<r>&undefined;</r>", "<r a='1' a='2'/>", "<r a=1/>",
+           "<r>&" + std::string(256, 'e') + ";</r>",
+           "<" + std::string(256, 'e') + " " + std::string(256, 'a') + "='1' " +
+               std::string(256, 'a') + "='2'/>"}) {
+    const std::string message = LoadError(xml);
+    EXPECT_EQ(message.rfind(named, 0), 0u) << message;
+  }
 }
 
 TEST_F(XmlDocumentMsxml, UnreadableSourceIsAnXmlError) {
@@ -591,11 +599,9 @@ TEST(XmlDocumentMsxmlEncodings, DeclaredAndMarkedEncodingsLoad) {
   }
 }
 
+// The module decodes GB18030 itself: a system without code page 54936 (Wine 8
+// has none) reads it all the same.
 TEST(XmlDocumentMsxmlEncodings, Gb18030FourByteCharactersLoad) {
-  if (!IsValidCodePage(54936)) {
-    // Windows has the code page; Wine 8 has not, and its MSXML lacks the encoding.
-    GTEST_SKIP() << "code page 54936 (GB18030) is not installed";
-  }
   EXPECT_EQ(ItemNameOfFixture("gb18030.xml"), u"利润表€é\U00020000");
 }
 
