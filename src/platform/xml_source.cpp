@@ -350,6 +350,8 @@ class MarkupScanner {
       SkipPast("]]>");
     } else if (rest.starts_with("<!DOCTYPE")) {
       throw Sysutils::EXmlError(DoctypeText(path_));
+    } else if (rest.starts_with("<!")) {
+      Fail(at_, Text("不正确的标记声明"));
     } else if (rest.starts_with("<?")) {
       at_ += 2;
       Name();
@@ -358,6 +360,7 @@ class MarkupScanner {
       const std::size_t start = at_;
       at_ += 2;
       const std::string_view name = Name();
+      if (name.empty()) Fail(start, Text("“</”之后没有名称"));
       if (open_.empty()) {
         Fail(start, Text("结束标记“</") + Utf8Name(name) + Text(">”没有对应的开始标记"));
       }
@@ -373,6 +376,7 @@ class MarkupScanner {
       if (seen_root_ && open_.empty()) Fail(start, Text("文档元素之后不能再有元素"));
       seen_root_ = true;
       const std::string_view name = Name();
+      if (name.empty()) Fail(start, Text("“<”之后没有名称"));
       if (StartTagRest()) {
         open_.push_back(name);
         if (open_.size() > static_cast<std::size_t>(kMaxElementDepth)) {
