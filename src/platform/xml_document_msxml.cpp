@@ -134,11 +134,12 @@ Variant ByteArray(const AnsiString& path, std::string_view bytes) {
   return array_variant;
 }
 
-ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path) {
-  // Read, decoded to UTF-8, checked and refused on a DOCTYPE by the shared input
-  // side; MSXML parses the prepared text only, so that the file cannot change
-  // between the checks and the parse. The mark makes the UTF-8 explicit.
-  const std::string bytes = "\xEF\xBB\xBF" + ReadXmlSource(path);
+// `text`: what the shared input side prepared (read once, decoded to UTF-8,
+// checked, refused on a DOCTYPE); MSXML parses only that, so that the file
+// cannot change between the checks and the parse.
+ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path, const std::string& text) {
+  // The mark makes the UTF-8 explicit.
+  const std::string bytes = "\xEF\xBB\xBF" + text;
 
   CLSID clsid;
   HRESULT result = CLSIDFromProgID(kDocumentProgId, &clsid);
@@ -180,8 +181,8 @@ ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path) {
     // Wine's MSXML gives no position; the reason alone is what there is. No
     // second parse is tried for one: a parse with an error handler of a source
     // whose message is long has ended the process inside msxml3.
-    throw Sysutils::EXmlError(NotWellFormedText(path, line > 0 ? line : 0, line > 0 ? column : 0,
-                                                Trimmed(reason.str())));
+    throw Sysutils::EXmlError(
+        NotWellFormedText(path, line > 0 ? line : 0, line > 0 ? column : 0, Trimmed(reason.str())));
   }
   return document;
 }
@@ -308,10 +309,12 @@ class MsxmlDocument final : public XmlDocument {
 
 }  // namespace
 
-std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
+namespace {
+
+std::unique_ptr<XmlDocument> Parse(const AnsiString& path, const std::string& text) {
   auto apartment = std::make_shared<ComApartment>();
   if (!apartment->usable()) ThrowComFailure(path, apartment->result());
-  ComPtr<IXMLDOMDocument2> document = ParseDocument(path);
+  ComPtr<IXMLDOMDocument2> document = ParseDocument(path, text);
   ComPtr<IXMLDOMElement> root;
   HRESULT result = document->get_documentElement(root.put());
   if (FAILED(result) || !root) ThrowComFailure(path, FAILED(result) ? result : E_UNEXPECTED);
@@ -320,6 +323,17 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
   if (FAILED(result)) ThrowComFailure(path, result);
   return std::make_unique<MsxmlDocument>(
       std::make_shared<const XmlNode::Impl>(std::move(apartment), std::move(node), NODE_ELEMENT));
+}
+
+}  // namespace
+
+std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
+  return Parse(path, ReadXmlSource(path));
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name,
+                                                    std::string_view bytes) {
+  return Parse(name, PrepareXmlSource(name, bytes));
 }
 
 }  // namespace platform

@@ -427,6 +427,11 @@ class MarkupScanner {
   bool seen_root_ = false;
 };
 
+AnsiString TooLargeText(const AnsiString& path, std::uint64_t size) {
+  return Source(path) + Text("有") + Number(size) + Text("字节，超过月度申报数据的上限") +
+         Number(kMaxSourceBytes) + Text("字节");
+}
+
 }  // namespace
 
 AnsiString NotWellFormedText(const AnsiString& path, unsigned long line, unsigned long column,
@@ -445,6 +450,7 @@ AnsiString DoctypeText(const AnsiString& path) {
 }
 
 std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
+  if (bytes.size() > kMaxSourceBytes) throw Sysutils::EXmlError(TooLargeText(path, bytes.size()));
   Mark mark = Mark::kNone;
   if (bytes.starts_with("\xEF\xBB\xBF")) {
     mark = Mark::kUtf8;
@@ -498,9 +504,7 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
 std::string ReadXmlSource(const AnsiString& path) {
   const SourceFileBytes file = ReadSourceFile(path, kMaxSourceBytes);
   if (file.size && *file.size > kMaxSourceBytes) {
-    throw Sysutils::EXmlError(Source(path) + Text("有") + Number(*file.size) +
-                              Text("字节，超过月度申报数据的上限") + Number(kMaxSourceBytes) +
-                              Text("字节"));
+    throw Sysutils::EXmlError(TooLargeText(path, *file.size));
   }
   if (file.bytes.size() > kMaxSourceBytes) {
     // The file grew while it was read: its size is not known.

@@ -50,7 +50,7 @@ std::string ReadXmlSource(const AnsiString& path);
 // UTF-8 without a byte-order mark, every character one that XML allows, the
 // XML declaration's encoding blanked out so that any parser reads the text as
 // UTF-8. Lines and columns are those of the source. Throws Sysutils::EXmlError
-// when the source breaks a rule or limit above or has a DOCTYPE.
+// when the source breaks a rule or limit above (its size included) or has a DOCTYPE.
 std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes);
 
 // "源文件“<path>”不是格式正确的XML：第<line>行第<column>列：<reason>", without

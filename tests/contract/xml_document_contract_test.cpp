@@ -239,7 +239,8 @@ TEST_F(XmlDocumentContract, RefusesSourcesAlikeWithTheSameText) {
       {"<a>\xE4\xB8</a>", "不是格式正确的XML：第1行第4列：字节序列不符合UTF-8编码"},
       {std::string("<a/>\0", 5), "不是格式正确的XML：第1行第5列：不允许的字符U+0000"},
       {"\xEF\xBB\xBF\xEF\xBB\xBF<a/>", "不是格式正确的XML：第1行第1列：开头有多余的字节顺序标记"},
-      {std::string("\xFF\xFE<\0a\0/\0>\0x", 11), "不是格式正确的XML：第1行第5列：UTF-16文本的字节数为奇数"},
+      {std::string("\xFF\xFE<\0a\0/\0>\0x", 11),
+       "不是格式正确的XML：第1行第5列：UTF-16文本的字节数为奇数"},
       {"<a>&" + std::string(257, 'e') + ";</a>", "第1行第5列的名称超过256个字符"},
       {"<" + std::string(1 << 20, 'n') + "/>", "第1行第2列的名称超过256个字符"},
       {"<?xml version='1.0' encoding='Shift_JIS'?><r/>", "的字符编码“Shift_JIS”不受支持"},
@@ -273,7 +274,32 @@ TEST_F(XmlDocumentContract, RefusesWhatOnlyTheParserFinds) {
 TEST_F(XmlDocumentContract, RefusesAnOversizedSourceBeforeParsing) {
   const std::string largest = "<r>" + std::string(platform::kMaxSourceBytes - 7, ' ') + "</r>";
   EXPECT_EQ(LoadText(largest)->DocumentElement().NodeName(), u"r");
-  EXPECT_EQ(SourceError(largest + " "), Named() + "有2097153字节，超过月度申报数据的上限2097152字节");
+  EXPECT_EQ(SourceError(largest + " "),
+            Named() + "有2097153字节，超过月度申报数据的上限2097152字节");
+}
+
+// Bytes in memory load as the same bytes in a file do, and fail with the same text.
+TEST_F(XmlDocumentContract, LoadsBytesAsALoadOfTheFileWould) {
+  const std::string sources[] = {
+      "<r>表<a/>x&#10;</r>", "<?xml version='1.0' encoding='GBK'?><r>\xB1\xED</r>", "<r><a></r>",
+      "<!DOCTYPE r><r/>",    std::string(platform::kMaxSourceBytes + 1, ' '),
+  };
+  for (const std::string& bytes : sources) {
+    const AnsiString path = Write(bytes);
+    std::string from_file;
+    std::string from_memory;
+    try {
+      from_file = Dump(XmlDocument::Load(path)->DocumentElement());
+    } catch (const Sysutils::EXmlError& e) {
+      from_file = Utf8(e.Message());
+    }
+    try {
+      from_memory = Dump(XmlDocument::LoadBytes(path, bytes)->DocumentElement());
+    } catch (const Sysutils::EXmlError& e) {
+      from_memory = Utf8(e.Message());
+    }
+    EXPECT_EQ(from_memory, from_file);
+  }
 }
 
 TEST_F(XmlDocumentContract, SaysWhichFileCannotBeRead) {
