@@ -62,7 +62,8 @@ void ExpectSameAsIconv(Iconv& decoder, const std::string& bytes, int& mismatches
   if (!same && ++mismatches <= 10) {
     std::string hex;
     for (const unsigned char b : bytes) hex += " " + std::to_string(b);
-    ADD_FAILURE() << "bytes" << hex << ": iconv " << std::hex << static_cast<std::uint32_t>(expected) << ", ours "
+    ADD_FAILURE() << "bytes" << hex << ": iconv " << std::hex
+                  << static_cast<std::uint32_t>(expected) << ", ours "
                   << static_cast<std::uint32_t>(got.code_point) << " length " << got.length;
   }
 }
@@ -100,7 +101,8 @@ TEST(Gb18030, EverySupplementaryCodePointComesBack) {
     std::string bytes;
     ASSERT_TRUE(encoder.Convert(Utf32(c), bytes)) << std::hex << static_cast<std::uint32_t>(c);
     const Gb18030Character got = DecodeGb18030(bytes);
-    if (got.code_point != c || got.length != bytes.size()) FAIL() << std::hex << static_cast<std::uint32_t>(c);
+    if (got.code_point != c || got.length != bytes.size())
+      FAIL() << std::hex << static_cast<std::uint32_t>(c);
   }
   // (A few, U+20087 say, have a two-byte sequence.) Past U+10FFFF (0xE3329A35)
   // nothing is defined.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,5 +26,12 @@ struct SourceFileBytes {
 // "无法读取源文件“<path>”：<the system's reason>" when it cannot be opened or read
 // (a folder, a missing file, no access).
 SourceFileBytes ReadSourceFile(const AnsiString& path, std::size_t limit);
+
+// For the backends: reads through `read_some(buffer, room)` (the number of bytes
+// it read, 0 at the end; it throws on failure) at most `limit` + 1 bytes,
+// starting with room for `expected` + 1 so that a file read whole needs one
+// allocation.
+std::string ReadBounded(std::size_t expected, std::size_t limit,
+                        const std::function<std::size_t(char*, std::size_t)>& read_some);
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -47,22 +46,13 @@ SourceFileBytes ReadSourceFile(const AnsiString& path, std::size_t limit) {
     if (*result.size > limit) return result;
     expected = static_cast<std::size_t>(*result.size);
   }
-  // Room for what the file held when opened and one byte more to see its end;
-  // a file that grows meanwhile is read on only up to limit + 1.
-  result.bytes.resize(expected + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == result.bytes.size()) {
-      if (filled > limit) break;
-      result.bytes.resize(std::min(limit + 1, std::max<std::size_t>(filled * 2, 64 * 1024)));
+  result.bytes = ReadBounded(expected, limit, [&](char* buffer, std::size_t room) {
+    for (;;) {
+      const ssize_t n = read(file.get(), buffer, room);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) ThrowReadError(path, errno);
     }
-    const ssize_t n = read(file.get(), result.bytes.data() + filled, result.bytes.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowReadError(path, errno);
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  result.bytes.resize(filled);
+  });
   return result;
 }
 

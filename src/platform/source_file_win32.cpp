@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
 #include "platform/source_file.h"
@@ -43,24 +42,13 @@ SourceFileBytes ReadSourceFile(const AnsiString& path, std::size_t limit) {
     if (*result.size > limit) return result;
     expected = static_cast<std::size_t>(*result.size);
   }
-  // Room for what the file held when opened and one byte more to see its end;
-  // a file that grows meanwhile is read on only up to limit + 1.
-  result.bytes.resize(expected + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == result.bytes.size()) {
-      if (filled > limit) break;
-      result.bytes.resize(std::min(limit + 1, std::max<std::size_t>(filled * 2, 64 * 1024)));
-    }
+  result.bytes = ReadBounded(expected, limit, [&](char* buffer, std::size_t room) {
     DWORD read = 0;
-    if (!ReadFile(file.get(), result.bytes.data() + filled,
-                  static_cast<DWORD>(result.bytes.size() - filled), &read, nullptr)) {
+    if (!ReadFile(file.get(), buffer, static_cast<DWORD>(room), &read, nullptr)) {
       ThrowReadError(path, GetLastError());
     }
-    if (read == 0) break;
-    filled += read;
-  }
-  result.bytes.resize(filled);
+    return static_cast<std::size_t>(read);
+  });
   return result;
 }
 

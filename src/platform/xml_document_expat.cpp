@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/xml_backend.h"
 #include "platform/xml_document.h"
 #include "platform/xml_source.h"
 #include "sbrep/sysutils.h"
@@ -312,9 +313,7 @@ std::u16string XmlNode::Text() const {
   return text;
 }
 
-namespace {
-
-std::unique_ptr<XmlDocument> Parse(const AnsiString& path, const std::string& text) {
+std::unique_ptr<XmlDocument> ParsePreparedXml(const AnsiString& path, const std::string& text) {
   // The prepared text is UTF-8 whatever the source was: the parser is told so.
   ParserHandle parser(XML_ParserCreate("UTF-8"));
   if (!parser) throw std::bad_alloc();
@@ -339,17 +338,6 @@ std::unique_ptr<XmlDocument> Parse(const AnsiString& path, const std::string& te
   builder.Finish();
   Storage* raw = storage.release();
   return std::make_unique<ExpatDocument>(std::shared_ptr<const Storage>(raw, StorageDeleter{raw}));
-}
-
-}  // namespace
-
-std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
-  return Parse(path, ReadXmlSource(path));
-}
-
-std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name,
-                                                    std::string_view bytes) {
-  return Parse(name, PrepareXmlSource(name, bytes));
 }
 
 }  // namespace platform

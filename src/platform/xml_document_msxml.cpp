@@ -22,6 +22,7 @@
 
 #include "platform/text.h"
 #include "platform/win32_support.h"
+#include "platform/xml_backend.h"
 #include "platform/xml_document.h"
 #include "platform/xml_source.h"
 #include "sbrep/sysutils.h"
@@ -309,9 +310,7 @@ class MsxmlDocument final : public XmlDocument {
 
 }  // namespace
 
-namespace {
-
-std::unique_ptr<XmlDocument> Parse(const AnsiString& path, const std::string& text) {
+std::unique_ptr<XmlDocument> ParsePreparedXml(const AnsiString& path, const std::string& text) {
   auto apartment = std::make_shared<ComApartment>();
   if (!apartment->usable()) ThrowComFailure(path, apartment->result());
   ComPtr<IXMLDOMDocument2> document = ParseDocument(path, text);
@@ -323,17 +322,6 @@ std::unique_ptr<XmlDocument> Parse(const AnsiString& path, const std::string& te
   if (FAILED(result)) ThrowComFailure(path, result);
   return std::make_unique<MsxmlDocument>(
       std::make_shared<const XmlNode::Impl>(std::move(apartment), std::move(node), NODE_ELEMENT));
-}
-
-}  // namespace
-
-std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
-  return Parse(path, ReadXmlSource(path));
-}
-
-std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name,
-                                                    std::string_view bytes) {
-  return Parse(name, PrepareXmlSource(name, bytes));
 }
 
 }  // namespace platform
