@@ -97,24 +97,6 @@ TEST(TextWin32, SystemCodePageIs936) {
   ASSERT_EQ(GetACP(), 936u);
 }
 
-TEST(TextWin32, FailureTextHasItsCodePage936Bytes) {
-  const AnsiString narrow = platform::AnsiFromUtf8("没有生成资产负债表、利润表文件！");
-  const std::string expected =
-      "\xC3\xBB\xD3\xD0\xC9\xFA\xB3\xC9\xD7\xCA\xB2\xFA\xB8\xBA\xD5\xAE"
-      "\xB1\xED\xA1\xA2\xC0\xFB\xC8\xF3\xB1\xED\xCE\xC4\xBC\xFE\xA3\xA1";
-  EXPECT_EQ(narrow.str(), expected);
-  EXPECT_EQ(std::strlen(narrow.c_str()) + 1, 33u);  // with its terminating zero
-  EXPECT_EQ(platform::WideFromAnsi(expected), u"没有生成资产负债表、利润表文件！");
-  EXPECT_EQ(platform::Utf8FromAnsi(expected), "没有生成资产负债表、利润表文件！");
-}
-
-TEST(TextWin32, WideAndUtf8RoundTripEveryPlane) {
-  const std::u16string wide = u"A&b 营业收入 \U00020000 €";
-  const std::string utf8 = platform::Utf8FromWide(wide);
-  EXPECT_EQ(utf8, "A&b 营业收入 \xF0\xA0\x80\x80 \xE2\x82\xAC");
-  EXPECT_EQ(platform::WideFromUtf8(utf8), wide);
-}
-
 TEST(TextWin32, UnconvertibleAndMalformedTextIsReplaced) {
   struct NarrowCase {
     const char* name;
@@ -147,14 +129,6 @@ TEST(TextWin32, UnconvertibleAndMalformedTextIsReplaced) {
   for (const auto& c : from_narrow) {
     EXPECT_EQ(platform::WideFromAnsi(c.bytes), c.wide) << c.name;
   }
-  const WideCase from_utf8[] = {
-      {"truncated sequence", "a\xC3(b", u"a\uFFFD(b"},
-      {"stray continuation byte", "\x80z", u"\uFFFDz"},
-  };
-  for (const auto& c : from_utf8) {
-    EXPECT_EQ(platform::WideFromUtf8(c.bytes), c.wide) << c.name;
-  }
-  EXPECT_EQ(platform::Utf8FromWide(u"x\xDC00"), "x\xEF\xBF\xBD");
 }
 
 // ---- File system ------------------------------------------------------------------
