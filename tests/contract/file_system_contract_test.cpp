@@ -66,8 +66,10 @@ TEST_F(FileSystemContract, FileExistsOnlyForFiles) {
 
 TEST_F(FileSystemContract, SaveCreatesAndReplacesWithExactBytes) {
   const AnsiString target = PathIn("YDCWBB_1_20247.XML");
-  WriteFileAtomically(target, "first version, longer than the second\r\n");
-  EXPECT_EQ(Read("YDCWBB_1_20247.XML"), "first version, longer than the second\r\n");
+  constexpr char kFirst[] = "<?xml?>\r\n\xE6\x9C\x88\0end, longer than the second";
+  const std::string first(kFirst, sizeof kFirst - 1);  // the NUL inside included
+  WriteFileAtomically(target, first);
+  EXPECT_EQ(Read("YDCWBB_1_20247.XML"), first);
   const std::string large(3 * 1024 * 1024 + 7, 'x');  // more than one write
   WriteFileAtomically(target, large);
   EXPECT_EQ(Read("YDCWBB_1_20247.XML"), large);

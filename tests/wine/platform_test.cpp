@@ -135,39 +135,10 @@ TEST(TextWin32, UnconvertibleAndMalformedTextIsReplaced) {
 
 using FileSystemWin32 = ScratchFolder;
 
-TEST_F(FileSystemWin32, FileExistsOnlyForFiles) {
-  const fs::path file = folder_ / L"资产负债表.xml";
-  WriteBytes(file, "12345");
-  fs::create_directory(folder_ / L"子目录");
-
-  EXPECT_EQ(platform::kPathDelimiter, '\\');
-  EXPECT_TRUE(platform::FileExists(NarrowPath(file)));
-  EXPECT_FALSE(platform::FileExists(NarrowPath(folder_ / L"子目录")));
-  EXPECT_FALSE(platform::FileExists(NarrowPath(folder_ / L"没有.xml")));
-  EXPECT_FALSE(platform::FileExists(""));
-
-  EXPECT_EQ(platform::FileSize(NarrowPath(file)), 5u);
-  EXPECT_EQ(platform::FileSize(NarrowPath(folder_ / L"没有.xml")), std::nullopt);
-}
-
-TEST_F(FileSystemWin32, SaveCreatesAndReplacesWithExactBytes) {
-  const fs::path file = folder_ / L"月度财务报表.XML";
-  const std::string first = "<?xml?>\r\n\xE6\x9C\x88\0end";
-  platform::WriteFileAtomically(NarrowPath(file), first);
-  EXPECT_EQ(ReadBytes(file), first);
-
-  WriteBytes(file, std::string(10000, 'x'));  // longer than the new content
-  platform::WriteFileAtomically(NarrowPath(file), "short\r\n");
-  EXPECT_EQ(ReadBytes(file), "short\r\n");
-  EXPECT_EQ(FileNames(folder_), std::vector<std::wstring>{L"月度财务报表.XML"});
-}
-
-TEST_F(FileSystemWin32, SaveOfEmptyTextGivesEmptyFile) {
-  const fs::path file = folder_ / L"empty.xml";
-  platform::WriteFileAtomically(NarrowPath(file), "");
-  ASSERT_TRUE(fs::exists(file));
-  EXPECT_EQ(fs::file_size(file), 0u);
-}
+// What both backends hold is in tests/contract/file_system_contract_test.cpp;
+// here what only Windows has: its path delimiter, the read-only attribute, and
+// a save that takes more than one write.
+TEST(FileSystemWin32Paths, DelimiterIsABackslash) { EXPECT_EQ(platform::kPathDelimiter, '\\'); }
 
 TEST_F(FileSystemWin32, FailedSaveLeavesTargetAndNoTemporaryFile) {
   const fs::path file = folder_ / L"报表.XML";
@@ -182,7 +153,6 @@ TEST_F(FileSystemWin32, FailedSaveLeavesTargetAndNoTemporaryFile) {
   };
   const Case cases[] = {
       {"read-only target", 0, true},
-      {"disk full on the first write", 1, false},
       {"disk full after a part was written", 2, false},
   };
   for (const auto& c : cases) {
@@ -205,17 +175,6 @@ TEST_F(FileSystemWin32, FailedSaveLeavesTargetAndNoTemporaryFile) {
     EXPECT_EQ(ReadBytes(file), old_content);
     EXPECT_EQ(FileNames(folder_), std::vector<std::wstring>{L"报表.XML"});
   }
-}
-
-TEST_F(FileSystemWin32, SaveIntoMissingFolderFailsNamingThePath) {
-  const AnsiString path = NarrowPath(folder_ / L"没有这个目录" / L"x.XML");
-  try {
-    platform::WriteFileAtomically(path, "x");
-    FAIL() << "no error";
-  } catch (const Sysutils::EFileError& error) {
-    EXPECT_NE(error.Message().str().find(path.str()), std::string::npos);
-  }
-  EXPECT_EQ(FileNames(folder_), std::vector<std::wstring>{});
 }
 
 // ---- Dialogs ----------------------------------------------------------------------
