@@ -1,5 +1,7 @@
 #include "platform/xml_markup_check.h"
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "platform/xml_source_support.h"
@@ -17,6 +19,14 @@ using namespace xml_source_support;
 // Comments, CDATA sections, processing instructions and quoted attribute
 // values are skipped whole, so that markup inside them is no markup; for a
 // well-formed text the nesting it sees is the document's.
+// What ends a name: blanks and the characters of markup around names.
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view(" \t\r\n<>/=\"'&;?"))
+    ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+
 class MarkupScanner {
  public:
   MarkupScanner(const AnsiString& path, std::string_view text) : path_(path), text_(text) {}
@@ -24,12 +34,14 @@ class MarkupScanner {
   void Scan() {
     while (at_ < text_.size()) {
       const char c = text_[at_];
+      if (c != '<' && c != '&') {
+        ++at_;
+        continue;
+      }
       if (c == '&') {
         Reference();
-      } else if (c == '<') {
-        Markup();
       } else {
-        ++at_;
+        Markup();
       }
     }
     if (!open_.empty()) {
@@ -39,10 +51,7 @@ class MarkupScanner {
   }
 
  private:
-  static bool EndsName(char c) {
-    return IsBlank(c) || c == '<' || c == '>' || c == '/' || c == '=' || c == '"' || c == '\'' ||
-           c == '&' || c == ';' || c == '?';
-  }
+  static bool EndsName(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
 
   static AnsiString Utf8Name(std::string_view name) { return AnsiFromUtf8(name); }
 

@@ -119,6 +119,12 @@ std::string Gb18030ToUtf8(const AnsiString& path, std::string_view bytes, std::s
 
 void CheckXmlCharacters(const AnsiString& path, std::string_view utf8) {
   for (std::size_t at = 0; at < utf8.size();) {
+    // Most of a filing is printable ASCII and line breaks.
+    const unsigned char b = static_cast<unsigned char>(utf8[at]);
+    if ((b >= 0x20 && b < 0x80) || b == '\n' || b == '\r' || b == '\t') {
+      ++at;
+      continue;
+    }
     const Decoded d = DecodeUtf8(utf8, at);
     if (d.length == 0) ThrowAt(path, utf8, at, Text("字节序列不符合UTF-8编码"));
     if (!IsXmlChar(d.c)) {
