@@ -164,6 +164,16 @@ ComPtr<IXMLDOMDocument2> ParseDocument(const AnsiString& path, const std::string
     V_BOOL(&value.get()) = VARIANT_TRUE;
     document->setProperty(name.get(), value.get());
   }
+  {
+    // The input side enforces the nesting limit on both builds; MSXML's own
+    // limit (a setting of the installation) must not refuse what it allows.
+    // 0 lifts it; a version that lacks the property keeps its default.
+    Bstr name(L"MaxElementDepth");
+    Variant value;
+    V_VT(&value.get()) = VT_I4;
+    V_I4(&value.get()) = 0;
+    document->setProperty(name.get(), value.get());
+  }
 
   Variant source = ByteArray(path, bytes);
   VARIANT_BOOL loaded = VARIANT_FALSE;
