@@ -96,11 +96,8 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
                               Text("）与声明的字符编码“") + AnsiString(std::string(name)) +
                               Text("”不符"));
   }
-  if (chinese) {
-    const std::string declared(name);
-    std::string decoded = Gb18030ToUtf8(path, text, declared);
-    text = std::move(decoded);
-  }
+  // `name` looks into `text`: it is not used once the text is replaced.
+  if (chinese) text = Gb18030ToUtf8(path, text, name);
   CheckXmlCharacters(path, text);
   // The declaration is ASCII and stands where it stood: blank its encoding out,
   // keeping line breaks, so that the parser reads the text as the UTF-8 it is.
