@@ -5,24 +5,11 @@
 #include <string>
 #include <string_view>
 
+// What only the native backend has: narrow text is GB18030, which holds every
+// character. The conversions both backends share are in
+// tests/contract/text_contract_test.cpp.
 namespace platform {
 namespace {
-
-// The failure text of the entry point, as code page 936 holds it.
-constexpr std::string_view kNoStatementsFileUtf8 = "没有生成资产负债表、利润表文件！";
-constexpr std::string_view kNoStatementsFileGb =
-    "\xC3\xBB\xD3\xD0\xC9\xFA\xB3\xC9\xD7\xCA\xB2\xFA\xB8\xBA\xD5\xAE"
-    "\xB1\xED\xA1\xA2\xC0\xFB\xC8\xF3\xB1\xED\xCE\xC4\xBC\xFE\xA3\xA1";
-
-TEST(TextTest, ChineseTextHasTheCodePage936Bytes) {
-  const AnsiString narrow = AnsiFromUtf8(kNoStatementsFileUtf8);
-  EXPECT_EQ(narrow.view(), kNoStatementsFileGb);
-  ASSERT_EQ(narrow.Length(), 32);
-  EXPECT_EQ(narrow.c_str()[32], '\0');  // 33 bytes with the terminating zero
-  EXPECT_EQ(Utf8FromAnsi(kNoStatementsFileGb), kNoStatementsFileUtf8);
-  EXPECT_EQ(AnsiFromWide(u"没有生成资产负债表、利润表文件！").view(), kNoStatementsFileGb);
-  EXPECT_EQ(WideFromAnsi(kNoStatementsFileGb), u"没有生成资产负债表、利润表文件！");
-}
 
 // Round trips through every pair of encodings. Beyond code page 936, GB18030
 // holds every character in four-byte sequences, so any file name survives.
@@ -56,52 +43,6 @@ TEST(TextTest, LongTextConvertsWhole) {
   EXPECT_EQ(narrow.Length(), 3 * 20000);
   EXPECT_EQ(WideFromAnsi(narrow.view()), wide);
   EXPECT_EQ(WideFromUtf8(Utf8FromAnsi(narrow.view())), wide);
-}
-
-struct MalformedUtf8 {
-  std::string_view utf8;
-  std::u16string_view wide;
-};
-
-TEST(TextTest, MalformedUtf8BecomesReplacementCharacters) {
-  const MalformedUtf8 cases[] = {
-      {"a\x80z", u"a\uFFFDz"},                            // a lone continuation byte
-      {"a\xE4\xB8", u"a\uFFFD"},                          // cut off at the end
-      {"\xE4\xB8z", u"\uFFFDz"},                          // cut off before an ASCII byte
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
-      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong, three bytes
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-      {"\xFF\xFE", u"\uFFFD\uFFFD"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // well-formed, for contrast
-  };
-  for (const MalformedUtf8& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
-    EXPECT_EQ(WideFromUtf8(c.utf8), c.wide);
-  }
-  EXPECT_EQ(AnsiFromUtf8("a\xFFz").view(), "a?z");
-  EXPECT_EQ(AnsiFromUtf8("\xE4\xB8").view(), "?");
-}
-
-TEST(TextTest, AppendingKeepsWhatIsThere) {
-  std::string utf8 = "前";
-  AppendUtf8FromWide(utf8, u"表 & 1");
-  EXPECT_EQ(utf8, "前表 & 1");
-  std::u16string wide = u"前";
-  AppendWideFromUtf8(wide, "表\x80z");
-  EXPECT_EQ(wide, u"前表\uFFFDz");
-}
-
-TEST(TextTest, LoneSurrogatesBecomeReplacements) {
-  const std::u16string lone_high = u"a" + std::u16string(1, u'\xD800') + u"b";
-  const std::u16string lone_low = std::u16string(1, u'\xDC00') + u"表";
-  EXPECT_EQ(Utf8FromWide(lone_high),
-            "a\xEF\xBF\xBD"
-            "b");
-  EXPECT_EQ(Utf8FromWide(lone_low), "\xEF\xBF\xBD\xE8\xA1\xA8");
-  EXPECT_EQ(AnsiFromWide(lone_high).view(), "a?b");
-  EXPECT_EQ(AnsiFromWide(lone_low).view(), "?\xB1\xED");
-  EXPECT_EQ(AnsiFromWide(std::u16string(1, u'\xD800')).view(), "?");
 }
 
 TEST(TextTest, MalformedNarrowTextBecomesReplacements) {

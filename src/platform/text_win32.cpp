@@ -1,5 +1,6 @@
-// Text conversions on Windows: the process's ANSI code page for narrow text, the
-// system's UTF-8 code page for UTF-8, wchar_t (UTF-16 here) for wide text.
+// Text conversions on Windows: the process's ANSI code page for narrow text,
+// wchar_t (UTF-16 here) for wide text; UTF-8 <-> UTF-16 is text_unicode.cpp's,
+// shared with the native build.
 #include <windows.h>
 
 #include <climits>
@@ -122,14 +123,6 @@ UINT AnsiCodePage() { return GetACP() == CP_UTF8 ? CP_UTF8 : CP_ACP; }
 std::u16string WideFromAnsi(std::string_view narrow) { return Decode(AnsiCodePage(), narrow); }
 
 AnsiString AnsiFromWide(std::u16string_view wide) { return Encode(AnsiCodePage(), wide); }
-
-std::string Utf8FromWide(std::u16string_view wide) { return Encode(CP_UTF8, wide); }
-
-std::u16string WideFromUtf8(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
-
-void AppendUtf8FromWide(std::string& out, std::u16string_view wide) { out += Utf8FromWide(wide); }
-
-void AppendWideFromUtf8(std::u16string& out, std::string_view utf8) { out += WideFromUtf8(utf8); }
 
 AnsiString AnsiFromUtf8(std::string_view utf8) { return AnsiFromWide(WideFromUtf8(utf8)); }
 

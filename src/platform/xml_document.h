@@ -8,9 +8,9 @@
 //     in an indented file;
 //   - node names carry their namespace prefix ("gssm:x");
 //   - character and entity references are resolved; values are not trimmed.
-// A document with a DOCTYPE is refused at load, before anything in it is expanded
-// or fetched. Sources declared UTF-8, UTF-16 (with a byte-order mark), GBK, GB2312
-// or GB18030 load.
+// Both read the source through the shared input side (xml_source.h), which
+// decides the encoding, enforces the limits and refuses a DOCTYPE before any
+// parser sees the text, so that both builds judge every source alike.
 #pragma once
 
 #include <memory>
@@ -62,6 +62,10 @@ class XmlDocument {
   // parser's reason (with line and column where it has them) for a file that
   // cannot be read, is not well-formed, or has a DOCTYPE.
   static std::unique_ptr<XmlDocument> Load(const AnsiString& path);
+  // Parses `bytes` as the contents of a source file named `name` (which only
+  // stands in the failure texts), by the same rules and limits as Load; no file
+  // is read or written.
+  static std::unique_ptr<XmlDocument> LoadBytes(const AnsiString& name, std::string_view bytes);
 
   virtual ~XmlDocument() = default;
   virtual XmlNode DocumentElement() const = 0;

@@ -1,4 +1,5 @@
-// The XML document model of the native build: expat's events build a compact
+// The XML document model of the native build: expat parses the text that the
+// shared input side (xml_source.h) prepared, and its events build a compact
 // tree of our own that holds only what the readers look at (element names, text
 // and CDATA), with every node a fixed 12-byte record.
 //
@@ -8,14 +9,8 @@
 // handle is a shared_ptr that aliases its record and shares ownership of the
 // whole document, so handles outlive the XmlDocument that made them.
 #include <expat.h>
-#include <fcntl.h>
-#include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -24,7 +19,9 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/xml_backend.h"
 #include "platform/xml_document.h"
+#include "platform/xml_source.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {
@@ -70,23 +67,6 @@ const Storage& StorageOf(const std::shared_ptr<const XmlNode::Impl>& node) {
 
 AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
 
-AnsiString SystemReason(int error) {
-  const char* text = strerrordesc_np(error);
-  return Narrow(text ? text : ("errno " + std::to_string(error)).c_str());
-}
-
-[[noreturn]] void ThrowReadError(const AnsiString& path, int error) {
-  throw Sysutils::EXmlError(Narrow("无法读取源文件“") + path + Narrow("”：") + SystemReason(error));
-}
-
-[[noreturn]] void ThrowNotWellFormed(const AnsiString& path, unsigned long line,
-                                     unsigned long column, const char* reason) {
-  throw Sysutils::EXmlError(Narrow("源文件“") + path + Narrow("”不是格式正确的XML：第") +
-                            AnsiString(std::to_string(line)) + Narrow("行第") +
-                            AnsiString(std::to_string(column)) + Narrow("列：") +
-                            AnsiString(reason));
-}
-
 bool IsXmlWhitespace(std::string_view run) {
   for (const char c : run) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
@@ -94,20 +74,16 @@ bool IsXmlWhitespace(std::string_view run) {
   return true;
 }
 
-constexpr std::size_t kMaxElementDepth = 256;
-
 // Builds the Storage from expat's events.
 class TreeBuilder {
  public:
   TreeBuilder(Storage& storage, const AnsiString& path) : storage_(storage), path_(path) {}
 
   void StartElement(const char* name) {
-    // A filing nests a handful of levels. Deeper documents are refused as
-    // MSXML refuses them, before expat's own stack of open elements grows out of
-    // proportion to the file.
-    if (open_.size() >= kMaxElementDepth) {
-      throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”的元素嵌套超过") +
-                                AnsiString(std::to_string(kMaxElementDepth)) + Narrow("层"));
+    // The input side has refused deeper sources already; this keeps the tree
+    // builder's own promise should that ever change.
+    if (open_.size() >= static_cast<std::size_t>(kMaxElementDepth)) {
+      throw Sysutils::EXmlError(TooDeepText(path_));
     }
     FlushText();
     auto [it, inserted] = name_index_.try_emplace(name, 0);
@@ -263,138 +239,6 @@ struct ParserFree {
 };
 using ParserHandle = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree>;
 
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-constexpr std::size_t kBlockSize = 64 * 1024;
-
-// Fills `block` with up to `block_size` bytes; an empty block is the end of the file.
-void ReadBlock(int fd, const AnsiString& path, std::size_t block_size, std::string& block) {
-  block.resize(block_size);
-  std::size_t filled = 0;
-  while (filled < block.size()) {
-    const ssize_t n = read(fd, block.data() + filled, block.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowReadError(path, errno);
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  block.resize(filled);
-}
-
-// The encoding that the XML declaration at the start of `head` names, or the
-// empty text. Only an ASCII-compatible declaration without a byte-order mark is
-// looked at: that is where a Chinese code page can stand.
-std::string DeclaredEncoding(std::string_view head) {
-  if (!head.starts_with("<?xml") || head.size() < 6 || !IsXmlWhitespace(head.substr(5, 1))) {
-    return {};
-  }
-  const std::string_view declaration = head.substr(0, head.find("?>"));
-  std::size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return {};
-  at += std::strlen("encoding");
-  const auto skip_space = [&] {
-    while (at < declaration.size() && IsXmlWhitespace(declaration.substr(at, 1))) ++at;
-  };
-  skip_space();
-  if (at >= declaration.size() || declaration[at] != '=') return {};
-  ++at;
-  skip_space();
-  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return {};
-  const char quote = declaration[at++];
-  const std::size_t end = declaration.find(quote, at);
-  if (end == std::string_view::npos) return {};
-  return std::string(declaration.substr(at, end - at));
-}
-
-bool IsChineseCodePage(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper == "GBK" || upper == "GB2312" || upper == "GB18030";
-}
-
-// Decodes a source declared GBK, GB2312 or GB18030 block by block into UTF-8 for
-// expat. GB18030 holds both of the others, so one decoder serves all three. A
-// byte sequence the code page does not allow fails the load, as a malformed
-// UTF-8 sequence does in expat, with its line and column.
-class ChineseDecoder {
- public:
-  explicit ChineseDecoder(const AnsiString& path)
-      : path_(path), cd_(iconv_open("UTF-8", "GB18030")) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      throw Sysutils::EXmlError(Narrow("无法读取源文件“") + path +
-                                Narrow("”：系统缺少GB18030的字符转换"));
-    }
-  }
-  ~ChineseDecoder() { iconv_close(cd_); }
-  ChineseDecoder(const ChineseDecoder&) = delete;
-  ChineseDecoder& operator=(const ChineseDecoder&) = delete;
-
-  // Converts `block` (empty at the end of the file) and returns the UTF-8 text.
-  const std::string& Decode(std::string_view block) {
-    carry_.append(block);
-    out_.resize(carry_.size() * 2 + 16);
-    char* in_ptr = carry_.data();
-    std::size_t in_left = carry_.size();
-    char* out_ptr = out_.data();
-    std::size_t out_left = out_.size();
-    while (in_left > 0) {
-      if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1)) {
-        break;
-      }
-      if (errno == E2BIG) {
-        const std::size_t used = out_.size() - out_left;
-        out_.resize(out_.size() * 2);
-        out_ptr = out_.data() + used;
-        out_left = out_.size() - used;
-      } else if (errno == EINVAL && !block.empty()) {
-        break;  // a sequence continues in the next block
-      } else {
-        out_.resize(out_.size() - out_left);
-        Advance(out_);
-        ThrowNotWellFormed(path_, line_, column_ + 1, XML_ErrorString(XML_ERROR_INVALID_TOKEN));
-      }
-    }
-    carry_.erase(0, carry_.size() - in_left);
-    out_.resize(out_.size() - out_left);
-    Advance(out_);
-    return out_;
-  }
-
- private:
-  // Keeps the position that an encoding error reports, counted like expat's.
-  void Advance(std::string_view utf8) {
-    for (const char c : utf8) {
-      if (c == '\n') {
-        ++line_;
-        column_ = 0;
-      } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-        ++column_;
-      }
-    }
-  }
-
-  const AnsiString& path_;
-  iconv_t cd_;
-  std::string carry_;
-  std::string out_;
-  unsigned long line_ = 1;
-  unsigned long column_ = 0;
-};
-
 class ExpatDocument : public XmlDocument {
  public:
   explicit ExpatDocument(std::shared_ptr<const Storage> storage) : storage_(std::move(storage)) {}
@@ -469,27 +313,9 @@ std::u16string XmlNode::Text() const {
   return text;
 }
 
-std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
-  FileHandle file(open(Utf8FromAnsi(path.view()).c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) ThrowReadError(path, errno);
-
-  // A filing is far smaller than a block: a block of the file's size (and one
-  // byte to see its end) spares clearing and touching memory that is never read.
-  struct stat status;
-  const std::size_t block_size = fstat(file.get(), &status) == 0 && status.st_size >= 0 &&
-                                         static_cast<std::uint64_t>(status.st_size) < kBlockSize
-                                     ? static_cast<std::size_t>(status.st_size) + 1
-                                     : kBlockSize;
-  std::string block;
-  ReadBlock(file.get(), path, block_size, block);
-  const std::string encoding = DeclaredEncoding(block);
-  std::unique_ptr<ChineseDecoder> decoder;
-  if (IsChineseCodePage(encoding)) decoder = std::make_unique<ChineseDecoder>(path);
-
-  // For a Chinese code page expat is told the input is UTF-8, which overrides the
-  // declaration; otherwise it follows the byte-order mark and the declaration and
-  // refuses an encoding it does not know.
-  ParserHandle parser(XML_ParserCreate(decoder ? "UTF-8" : nullptr));
+std::unique_ptr<XmlDocument> ParsePreparedXml(const AnsiString& path, const std::string& text) {
+  // The prepared text is UTF-8 whatever the source was: the parser is told so.
+  ParserHandle parser(XML_ParserCreate("UTF-8"));
   if (!parser) throw std::bad_alloc();
   auto storage = std::make_unique<Storage>();
   TreeBuilder builder(*storage, path);
@@ -497,29 +323,16 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
   XML_SetUserData(parser.get(), &context);
   InstallHandlers(parser.get());
 
-  for (;;) {
-    const bool last = block.empty();
-    const std::string& input = decoder ? decoder->Decode(block) : block;
-    const XML_Status status = XML_Parse(parser.get(), input.data(), static_cast<int>(input.size()),
-                                        last ? XML_TRUE : XML_FALSE);
-    if (context.failure) std::rethrow_exception(context.failure);
-    if (context.doctype) {
-      throw Sysutils::EXmlError(Narrow("源文件“") + path +
-                                Narrow("”含有文档类型定义（DOCTYPE），不予处理"));
-    }
-    if (status != XML_STATUS_OK) {
-      const XML_Error error = XML_GetErrorCode(parser.get());
-      const unsigned long line = XML_GetCurrentLineNumber(parser.get());
-      // expat counts columns from 0; people count them from 1.
-      const unsigned long column = XML_GetCurrentColumnNumber(parser.get()) + 1;
-      if (error == XML_ERROR_UNKNOWN_ENCODING) {  // expat has read the name: it is ASCII
-        throw Sysutils::EXmlError(Narrow("源文件“") + path + Narrow("”的字符编码“") +
-                                  AnsiString(encoding) + Narrow("”不受支持"));
-      }
-      ThrowNotWellFormed(path, line, column, XML_ErrorString(error));
-    }
-    if (last) break;
-    ReadBlock(file.get(), path, block_size, block);
+  const XML_Status status =
+      XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
+  if (context.failure) std::rethrow_exception(context.failure);
+  if (context.doctype) throw Sysutils::EXmlError(DoctypeText(path));
+  if (status != XML_STATUS_OK) {
+    const XML_Error error = XML_GetErrorCode(parser.get());
+    // expat counts columns from 0; people count them from 1.
+    throw Sysutils::EXmlError(NotWellFormedText(path, XML_GetCurrentLineNumber(parser.get()),
+                                                XML_GetCurrentColumnNumber(parser.get()) + 1,
+                                                AnsiString(XML_ErrorString(error))));
   }
 
   builder.Finish();

@@ -6,6 +6,9 @@
 # The build folder holds sbrep.dll, sbrep_wine_host_tests.exe and
 # sbrep_wine_platform_tests.exe (the `windows` preset: build/windows). Extra
 # arguments go to both test programs (e.g. --gtest_filter=EntryTest.*).
+# Last, the hostile corpus (tests/hostile) runs through sbrep.dll in one host
+# process; with SBREP_NATIVE_TOOL set to the native sbrep its outcomes are
+# compared with the native tool's.
 #
 # Every run gets a throw-away Wine prefix (32-bit, Simplified Chinese locale, so
 # GetACP() == 936) and a private Xvfb display; both are removed at exit. Wine's
@@ -32,7 +35,7 @@ build=$(realpath "$build")
 for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe c_api_test.exe; do
   [[ -f $build/$file ]] || die "$build/$file is missing: build the windows preset first"
 done
-for tool in wine wineboot wineserver Xvfb timeout; do
+for tool in wine wineboot wineserver Xvfb timeout python3; do
   command -v "$tool" >/dev/null || die "$tool not found (packages wine, wine32, xvfb)"
 done
 here=$(dirname "$(realpath "$0")")
@@ -279,6 +282,39 @@ if [[ $rc -eq 2 ]] && [[ -z $(ls -A "$work/drive/o?") ]] &&
 else
   echo "==== sbrep.exe export with an argument code page 936 cannot hold FAILED (exit status $rc) ===="
   show_log "sbrep.exe: standard error" "$logs/tool_arg.err"
+  status=1
+fi
+
+# ---- The hostile corpus through sbrep.dll, all of it in one host process ----
+# Every source must leave the host alive; with SBREP_NATIVE_TOOL (the native
+# sbrep, as CTest gives it) each outcome must also be the native tool's.
+corpus=$work/drive/corpus
+if python3 "$here/../hostile/make_corpus.py" "$samples/sample_filing.xml" "$corpus" \
+  >"$logs/corpus.log" 2>&1; then
+  mkdir -p "$work/drive/results"
+  SBREP_CORPUS="${kDrive^^}\\corpus" SBREP_CORPUS_RESULTS="${kDrive^^}\\results" \
+    run_tests hostile_corpus "$build/sbrep_wine_host_tests.exe" --gtest_filter=HostileCorpus.*
+  sources=$(grep -c . "$corpus/list.txt")
+  outcomes=$(grep -c . "$work/drive/results/results.tsv" 2>/dev/null || echo 0)
+  if [[ $outcomes -ne $sources ]]; then
+    echo "run.sh: the host gave $outcomes of $sources outcomes; it died on the next source:"
+    sed -n "$((outcomes + 1))p" "$corpus/list.txt"
+    status=1
+  fi
+  if [[ -n ${SBREP_NATIVE_TOOL:-} ]]; then
+    rc=0
+    python3 "$here/../hostile/corpus.py" native "$SBREP_NATIVE_TOOL" "$corpus" "$work/native" \
+      >"$logs/corpus_native.log" 2>&1 || rc=1
+    python3 "$here/../hostile/corpus.py" compare "$work/native" "$work/drive/results" \
+      >>"$logs/corpus_native.log" 2>&1 || rc=1
+    echo "==== hostile corpus: native and Windows outcomes (exit status $rc) ===="
+    if [[ $rc -eq 0 ]]; then tail -n 1 "$logs/corpus_native.log"; else cat "$logs/corpus_native.log"; fi
+    [[ $rc -eq 0 ]] || status=1
+  else
+    echo "run.sh: SBREP_NATIVE_TOOL not set: the corpus outcomes are not compared with the native tool's"
+  fi
+else
+  show_log "make_corpus.py" "$logs/corpus.log"
   status=1
 fi
 

@@ -220,9 +220,7 @@ TEST_F(StatementsOversizeTest, SourceNestedDeeperThan256LevelsIsRefused) {
   for (int i = 0; i < 300; ++i) filing += "</a>";
   const std::wstring source = WriteSource(filing + "</DZSBB>\n");
   EXPECT_EQ(Export(source), -1);
-  const std::wstring named = L"源文件“" + source + L"”不是格式正确的XML：第2行第";
-  EXPECT_EQ(LastExportError().substr(0, named.size()), named) << ToUtf8(LastExportError());
-  EXPECT_NE(LastExportError().find(L"256"), std::wstring::npos) << ToUtf8(LastExportError());
+  EXPECT_EQ(LastExportError(), L"源文件“" + source + L"”的元素嵌套超过256层");
   EXPECT_EQ(folder_dialogs_, 0);
 }
 

@@ -26,12 +26,8 @@ void RequireSourceFile(const AnsiString& path) {
 
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const AnsiString& path) {
   RequireSourceFile(path);
-  const std::optional<std::uint64_t> size = platform::FileSize(path);
-  if (size && *size > kMaxSourceBytes) {
-    throw base::ExportFailure(AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("有") +
-                              std::to_string(*size) + AnsiFromUtf8("字节，超过月度申报数据的上限") +
-                              std::to_string(kMaxSourceBytes) + AnsiFromUtf8("字节"));
-  }
+  // The load reads the file once and refuses more than kMaxSourceBytes itself,
+  // whatever the file does meanwhile.
   std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
   document->SetActive(true);
   return document;

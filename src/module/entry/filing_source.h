@@ -14,9 +14,10 @@ namespace entry {
 void RequireSourceFile(const System::AnsiString& path);
 
 // Loads the XML document at `path` and makes it active, whatever its document
-// element. Throws base::ExportFailure for a path that names no file or a file
-// beyond kMaxSourceBytes, Sysutils::EXmlError (with line and column where the
-// parser has them) for one that is not well-formed or has a DOCTYPE.
+// element. Throws base::ExportFailure for a path that names no file,
+// Sysutils::EXmlError for a file that cannot be read, is larger than
+// platform::kMaxSourceBytes, breaks one of the input side's limits, is not
+// well-formed (with line and column) or has a DOCTYPE.
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const System::AnsiString& path);
 
 // LoadSourceDocument, and then the document element must be "DZSBB"

@@ -121,7 +121,7 @@ TEST(SourceCheckLoadTest, ALoadFailureIsTheExportsOwnText) {
   const LoadCase cases[] = {
       {dir.Write("malformed.xml",
                  "<?xml version=\"1.0\"?>\n<DZSBB>\n  <SB_SYB></SB_ZCFZB>\n</DZSBB>\n"),
-       "第3行第13列"},
+       "第3行第11列"},
       {dir.Write("doctype.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE DZSBB>\n<DZSBB/>\n"),
        "DOCTYPE"},
       {dir.Write("large.xml", std::string(kMaxSourceBytes + 1, ' ')),

@@ -4,6 +4,7 @@
 
 #include "host/host_settings.h"
 #include "platform/user_interface.h"
+#include "platform/xml_source.h"
 #include "sbrep/system.h"
 
 namespace entry {
@@ -14,10 +15,8 @@ inline constexpr int kExportSucceeded = 0;
 inline constexpr int kExportFailed = -1;
 inline constexpr int kExportCancelled = -2;
 
-// Sources larger than this are refused before they are parsed: a real monthly
-// filing has a few dozen kilobytes, and the module lives in the host's 32-bit
-// address space.
-inline constexpr unsigned long long kMaxSourceBytes = 2ull << 20;
+// Sources larger than this are refused by the XML load before they are parsed.
+inline constexpr unsigned long long kMaxSourceBytes = platform::kMaxSourceBytes;
 
 // What a run needs from its surroundings: who answers the folder question and
 // where the tax card, the tax period and the namespace base come from.

@@ -262,7 +262,8 @@ TEST_F(StatementExportTest, AnOversizedSourceIsRefusedWithItsSize) {
   std::string huge = SmallFiling();
   huge.insert(huge.find("<SB_SYB>"), std::string(kMaxSourceBytes, ' '));
   const std::string source = sources_.Write("huge.xml", huge);
-  EXPECT_EQ(Run(source), kExportFailed);
+  ExportEnvironment environment{ui_, settings_};
+  EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
   EXPECT_NE(Reason().find(std::to_string(huge.size())), std::string::npos) << Reason();
   EXPECT_EQ(ui_.folder_questions, 0);
 }

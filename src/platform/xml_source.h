@@ -1,0 +1,65 @@
+// The input side of the XML document model, shared by both backends: the source
+// is read once, its encoding decided and decoded, its characters and limits
+// checked and a DOCTYPE refused here, so that a parser only ever sees prepared
+// text and both builds judge every source by the same rules.
+//
+// The rules for the encoding:
+//   - A byte-order mark decides: EF BB BF is UTF-8, FF FE and FE FF UTF-16 in
+//     that byte order. Without one the text is ASCII-compatible and the XML
+//     declaration's encoding decides; without a declared encoding it is UTF-8.
+//   - Known encodings: UTF-8, UTF-16, GBK, GB2312 and GB18030 (letter case does
+//     not matter). The Chinese ones are all decoded as GB18030, which holds the
+//     other two. Any other declared name is refused as unsupported.
+//   - A mark and a declaration that disagree are refused: UTF-16 mark with any
+//     declared encoding but UTF-16, UTF-8 mark with any but UTF-8, and UTF-16
+//     declared without a UTF-16 mark.
+//   - A second byte-order mark at the start, UTF-16 of an odd number of bytes or
+//     with an unpaired surrogate, bytes that are no character of the encoding,
+//     and characters XML does not allow (NUL and the other control characters
+//     but tab and line breaks, U+FFFE, U+FFFF) make the source not well-formed,
+//     with the line and column where it happens.
+// The limits, each refused with a text of its own: kMaxSourceBytes, elements
+// nested deeper than kMaxElementDepth, names (of elements, attributes, entity
+// references and processing instructions) longer than kMaxNameLength characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "sbrep/system.h"
+
+namespace platform {
+
+using System::AnsiString;
+
+// A real monthly filing has a few dozen kilobytes; the DLL lives in the host's
+// 32-bit process.
+inline constexpr std::size_t kMaxSourceBytes = 2u << 20;
+inline constexpr int kMaxElementDepth = 256;
+inline constexpr std::size_t kMaxNameLength = 256;
+// Longer declared encoding names are shown cut to this many characters.
+inline constexpr std::size_t kMaxEncodingNameShown = 40;
+
+// Reads the source at `path` once (at most kMaxSourceBytes + 1 bytes) and
+// prepares it as PrepareXmlSource does. Throws Sysutils::EXmlError for a file
+// that cannot be read, is too large, or breaks one of the rules above.
+std::string ReadXmlSource(const AnsiString& path);
+
+// The prepared text of the source `bytes` (`path` names it in failure texts):
+// UTF-8 without a byte-order mark, every character one that XML allows, the
+// XML declaration's encoding blanked out so that any parser reads the text as
+// UTF-8. Lines and columns are those of the source. Throws Sysutils::EXmlError
+// when the source breaks a rule or limit above (its size included) or has a DOCTYPE.
+std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes);
+
+// "源文件“<path>”不是格式正确的XML：第<line>行第<column>列：<reason>", without
+// the position when `line` is 0.
+AnsiString NotWellFormedText(const AnsiString& path, unsigned long line, unsigned long column,
+                             const AnsiString& reason);
+// "源文件“<path>”的元素嵌套超过256层".
+AnsiString TooDeepText(const AnsiString& path);
+// "源文件“<path>”含有文档类型定义（DOCTYPE），不予处理".
+AnsiString DoctypeText(const AnsiString& path);
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/xml_text_check.h"
+
+#include <cstdio>
+
+#include "platform/gb18030.h"
+#include "platform/xml_source_support.h"
+
+namespace platform {
+namespace {
+
+using namespace xml_source_support;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The code point of the UTF-8 sequence at `at` and its length, or length 0 for
+// a malformed, overlong, surrogate or cut-short sequence.
+struct Decoded {
+  char32_t c = 0;
+  std::size_t length = 0;
+};
+Decoded DecodeUtf8(std::string_view s, std::size_t at) {
+  const auto byte = [&](std::size_t i) -> unsigned {
+    return at + i < s.size() ? static_cast<unsigned char>(s[at + i]) : 0u;
+  };
+  const unsigned b0 = byte(0);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t length;
+  char32_t c;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, c = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, c = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, c = b0 & 0x07, min = 0x10000;
+  } else {
+    return {};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {};
+    c = (c << 6) | (byte(i) & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  return {c, length};
+}
+
+bool IsXmlChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+AnsiString CodePointText(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return AnsiString(text);
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(const AnsiString& path, std::string_view bytes, bool big_endian) {
+  std::string out;
+  out.reserve(bytes.size() * 3 / 2);
+  const auto unit = [&](std::size_t i) -> char32_t {
+    const unsigned a = static_cast<unsigned char>(bytes[i]);
+    const unsigned b = static_cast<unsigned char>(bytes[i + 1]);
+    return big_endian ? (a << 8 | b) : (b << 8 | a);
+  };
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      ThrowAt(path, out, out.size(), Text("字节序列不符合UTF-16编码"));
+    }
+    AppendUtf8(out, c);
+  }
+  if (i < bytes.size()) {
+    ThrowAt(path, out, out.size(), Text("UTF-16文本的字节数为奇数"));
+  }
+  return out;
+}
+
+std::string Gb18030ToUtf8(const AnsiString& path, std::string_view bytes, std::string_view name) {
+  std::string out;
+  out.reserve(bytes.size() * 3 / 2);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Gb18030Character c = DecodeGb18030(bytes.substr(at));
+    if (c.length == 0) {
+      ThrowAt(path, out, out.size(),
+              Text("字节序列不符合所声明的编码“") + AnsiString(std::string(name)) + Text("”"));
+    }
+    AppendUtf8(out, c.code_point);
+    at += c.length;
+  }
+  return out;
+}
+
+void CheckXmlCharacters(const AnsiString& path, std::string_view utf8) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    // Most of a filing is printable ASCII and line breaks.
+    const unsigned char b = static_cast<unsigned char>(utf8[at]);
+    if ((b >= 0x20 && b < 0x80) || b == '\n' || b == '\r' || b == '\t') {
+      ++at;
+      continue;
+    }
+    const Decoded d = DecodeUtf8(utf8, at);
+    if (d.length == 0) ThrowAt(path, utf8, at, Text("字节序列不符合UTF-8编码"));
+    if (!IsXmlChar(d.c)) {
+      ThrowAt(path, utf8, at, Text("不允许的字符") + CodePointText(d.c));
+    }
+    at += d.length;
+  }
+  if (utf8.starts_with("\xEF\xBB\xBF")) {
+    ThrowAt(path, utf8, 0, Text("开头有多余的字节顺序标记"));
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,316 @@
+// The XML document model's contract, held by both backends: this file is
+// compiled into the native test program (expat) and into the Windows platform
+// test program (MSXML 6 under Wine).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "contract_support.h"
+#include "platform/text.h"
+#include "platform/xml_document.h"
+#include "platform/xml_source.h"
+#include "sbrep/sysutils.h"
+
+namespace contract {
+namespace {
+
+using platform::XmlDocument;
+using platform::XmlNode;
+
+class XmlDocumentContract : public ScratchFolder {
+ protected:
+  std::unique_ptr<XmlDocument> LoadText(std::string_view bytes) {
+    return XmlDocument::Load(Write(bytes));
+  }
+
+  // The message of the error that loading `path` raises, as UTF-8.
+  static std::string LoadError(const AnsiString& path) {
+    try {
+      XmlDocument::Load(path);
+    } catch (const Sysutils::EXmlError& e) {
+      return Utf8(e.Message());
+    }
+    ADD_FAILURE() << "loaded: " << Utf8(path);
+    return {};
+  }
+  std::string SourceError(std::string_view bytes) { return LoadError(Write(bytes)); }
+  // "源文件“<the scratch source>”".
+  std::string Named() const { return "源文件“" + Utf8(PathIn("来源.xml")) + "”"; }
+};
+
+// The tree below `node` in one line: name[children], "text", <![cdata]>.
+std::string Dump(const XmlNode& node) {
+  if (!node.IsElement()) {
+    const std::string text = platform::Utf8FromWide(node.Text());
+    return node.NodeName() == u"#text" ? "\"" + text + "\"" : "<![" + text + "]>";
+  }
+  std::string dump = platform::Utf8FromWide(node.NodeName());
+  if (node.HasChildNodes()) {
+    dump += "[";
+    for (int i = 0; i < node.ChildCount(); ++i) dump += (i ? "," : "") + Dump(node.Child(i));
+    dump += "]";
+  }
+  return dump;
+}
+
+struct TreeCase {
+  const char* what;
+  std::string_view xml;
+  std::string_view tree;
+};
+
+TEST_F(XmlDocumentContract, ShowsElementsTextAndCdataOnly) {
+  const TreeCase cases[] = {
+      {"comments and processing instructions are no nodes",
+       "<?xml version='1.0'?><!--head--><a><!--c--><?pi data?><b/></a><?tail?>", "a[b]"},
+      {"whitespace between elements and as an element's only content is dropped",
+       "<a>\n  <b> \t\r\n </b>\r\n\t<c/>\n</a>\n", "a[b,c]"},
+      {"text is kept as it stands, whitespace around it included", "<a>  x y \n</a>",
+       "a[\"  x y \n\"]"},
+      {"a value's leading and trailing line breaks are kept", "<a>\n\t现金&#10;</a>",
+       "a[\"\n\t现金\n\"]"},
+      {"a CR reference stays, a CR LF in the source is one LF", "<a>x&#13;\r\ny</a>",
+       "a[\"x\r\ny\"]"},
+      {"entity and character references merge with the text around them",
+       "<a>R&amp;D &lt;&#x4E2D;&#25991;&gt; &quot;&apos;</a>", "a[\"R&D <中文> \"'\"]"},
+      {"a CDATA section is a node of its own", "<a>x<![CDATA[<y>&amp;]]>z</a>",
+       "a[\"x\",<![<y>&amp;]>,\"z\"]"},
+      {"a whitespace-only CDATA section is kept", "<a> <![CDATA[ ]]> </a>", "a[<![ ]>]"},
+      {"a comment ends a run of text, as in a DOM", "<a>x<!--c-->y</a>", "a[\"x\",\"y\"]"},
+      {"names keep their prefix",
+       "<gssm:r xmlns:gssm='urn:g'><gssm:x/><y:z xmlns:y='urn:y'/></gssm:r>", "gssm:r[gssm:x,y:z]"},
+      {"mixed content keeps document order", "<a>1<b>2</b>3<c>4<d/></c></a>",
+       "a[\"1\",b[\"2\"],\"3\",c[\"4\",d]]"},
+      {"attributes are no nodes", "<a k='v'><b k='&amp;'/></a>", "a[b]"},
+      {"Chinese names and values", "<DZSBB><项目>货币资金</项目></DZSBB>",
+       "DZSBB[项目[\"货币资金\"]]"},
+  };
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Dump(LoadText(c.xml)->DocumentElement()), c.tree);
+  }
+}
+
+TEST_F(XmlDocumentContract, FindsChildrenByNameAndByPosition) {
+  const auto document = LoadText("<r>t<b>1</b><c/><B>x</B><b>2</b><![CDATA[b]]></r>");
+  const XmlNode root = document->DocumentElement();
+  EXPECT_EQ(root.NodeName(), u"r");
+  EXPECT_TRUE(root.IsElement());
+  ASSERT_EQ(root.ChildCount(), 6);
+  EXPECT_EQ(root.FindChild(u"b").Text(), u"1");  // the first of that name
+  EXPECT_EQ(root.FindChild(u"B").Text(), u"x");  // names are case-sensitive
+  EXPECT_FALSE(root.FindChild(u"d"));
+  EXPECT_FALSE(root.FindChild(u"#text"));  // only elements are found by name
+  EXPECT_EQ(root.Child(0).NodeName(), u"#text");
+  EXPECT_FALSE(root.Child(0).IsElement());
+  EXPECT_EQ(root.Child(4).Text(), u"2");
+  EXPECT_EQ(root.Child(5).NodeName(), u"#cdata-section");
+  EXPECT_FALSE(root.Child(6));
+  EXPECT_FALSE(root.Child(-1));
+  EXPECT_EQ(root.Child(0).ChildCount(), 0);
+  EXPECT_FALSE(root.Child(0).Child(0));
+  EXPECT_FALSE(root.Child(0).FindChild(u"b"));
+}
+
+TEST_F(XmlDocumentContract, TextJoinsOnlyTheElementsOwnText) {
+  const auto document = LoadText("<r><m>a<b>inner</b>c<![CDATA[d]]></m><e/><t>v</t></r>");
+  const XmlNode root = document->DocumentElement();
+  const XmlNode mixed = root.FindChild(u"m");
+  EXPECT_EQ(mixed.Text(), u"acd");
+  EXPECT_FALSE(mixed.HoldsTextOnly());
+  EXPECT_FALSE(root.HoldsTextOnly());
+  EXPECT_EQ(root.Text(), u"");
+  const XmlNode empty = root.FindChild(u"e");
+  EXPECT_EQ(empty.Text(), u"");
+  EXPECT_TRUE(empty.HoldsTextOnly());
+  EXPECT_FALSE(empty.HasChildNodes());
+  EXPECT_TRUE(root.FindChild(u"t").HoldsTextOnly());
+  EXPECT_TRUE(root.FindChild(u"t").Child(0).HoldsTextOnly());
+}
+
+TEST(XmlNodeContract, NullNodeAnswersAsEmpty) {
+  const XmlNode null;
+  EXPECT_FALSE(null);
+  EXPECT_FALSE(null.IsElement());
+  EXPECT_EQ(null.NodeName(), u"");
+  EXPECT_EQ(null.ChildCount(), 0);
+  EXPECT_FALSE(null.HasChildNodes());
+  EXPECT_FALSE(null.Child(0));
+  EXPECT_FALSE(null.FindChild(u"a"));
+  EXPECT_EQ(null.Text(), u"");
+  EXPECT_TRUE(null.HoldsTextOnly());
+}
+
+TEST_F(XmlDocumentContract, NodesOutliveTheirDocument) {
+  auto document = LoadText("<r><a>kept</a></r>");
+  const XmlNode a = document->DocumentElement().FindChild(u"a");
+  document->SetActive(false);
+  EXPECT_EQ(a.Text(), u"kept");
+  document.reset();
+  EXPECT_EQ(a.Child(0).Text(), u"kept");
+}
+
+TEST_F(XmlDocumentContract, LoadsLargeAndDeepDocuments) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 20000; ++i) {
+    xml += "<x><h>" + std::to_string(i) + "</h><n>项目" + std::to_string(i) + "</n></x>\n";
+  }
+  // Together with <r>, 256 levels: the deepest document that loads.
+  for (int i = 0; i < 255; ++i) xml += "<d>";
+  for (int i = 0; i < 255; ++i) xml += "</d>";
+  xml += "</r>";
+  const auto document = LoadText(xml);
+  const XmlNode root = document->DocumentElement();
+  ASSERT_EQ(root.ChildCount(), 20001);
+  EXPECT_EQ(root.Child(12345).Child(1).Text(), u"项目12345");
+  XmlNode deep = root.Child(20000);
+  int depth = 0;
+  while (deep.HasChildNodes()) {
+    deep = deep.Child(0);
+    ++depth;
+  }
+  EXPECT_EQ(depth, 254);
+}
+
+TEST_F(XmlDocumentContract, LoadsFromAChinesePath) {
+  EXPECT_EQ(XmlDocument::Load(Write("<r>1</r>", "报表.xml"))->DocumentElement().Text(), u"1");
+}
+
+TEST_F(XmlDocumentContract, DecodesEveryKnownEncoding) {
+  const auto gbk = XmlDocument::Load(Fixture("xml/gbk.xml"));
+  EXPECT_EQ(Dump(gbk->DocumentElement().FindChild(u"SB_ZCFZB_XM")),
+            "SB_ZCFZB_XM[HC[\"1\"],XMMC[\"货币资金&现金\"]]");
+  EXPECT_EQ(Dump(XmlDocument::Load(Fixture("xml/gb18030.xml"))->DocumentElement()),
+            "DZSBB[XMMC[\"利润表€é\U00020000\"]]");
+  EXPECT_EQ(Dump(XmlDocument::Load(Fixture("xml/gb2312.xml"))->DocumentElement()),
+            "DZSBB[XMMC[\"期末数\"]]");
+  for (const char* name : {"xml/utf16le_bom.xml", "xml/utf16be_bom.xml"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Dump(XmlDocument::Load(Fixture(name))->DocumentElement()),
+              "DZSBB[XMMC[\"营业收入\U00020000\"]]");
+  }
+  EXPECT_EQ(Dump(LoadText("\xEF\xBB\xBF<r>表</r>")->DocumentElement()), "r[\"表\"]");
+  // Declared GBK, with a four-byte GB18030 character: read as GB18030.
+  EXPECT_EQ(Dump(LoadText("<?xml version='1.0' encoding='GBK'?><r>\x95\x32\x82\x36</r>")
+                     ->DocumentElement()),
+            "r[\"\U00020000\"]");
+}
+
+// Many characters of every length, after 0 to 3 bytes of padding.
+TEST_F(XmlDocumentContract, DecodesLargeGbkDocuments) {
+  for (const std::size_t padding : {0, 1, 2, 3}) {
+    SCOPED_TRACE(padding);
+    std::string bytes = "<?xml version='1.0' encoding='GBK'?><r>" + std::string(padding, 'p');
+    // 表 (two bytes), € (two bytes in GB18030), U+20000 (four bytes).
+    for (int i = 0; i < 12000; ++i) bytes += "<v>\xB1\xED\xA2\xE3\x95\x32\x82\x36</v>";
+    bytes += "</r>";
+    const auto document = XmlDocument::Load(Write(bytes));
+    const XmlNode root = document->DocumentElement();
+    ASSERT_EQ(root.ChildCount(), padding ? 12001 : 12000);
+    for (int i = 0; i < root.ChildCount(); ++i) {
+      if (root.Child(i).IsElement() && root.Child(i).Text() != u"表€\U00020000") {
+        FAIL() << "child " << i << ": " << platform::Utf8FromWide(root.Child(i).Text());
+      }
+    }
+  }
+}
+
+// What the shared input side refuses: the same text, position included, on both builds.
+TEST_F(XmlDocumentContract, RefusesSourcesAlikeWithTheSameText) {
+  struct Case {
+    std::string bytes;
+    std::string after_name;  // the message after "源文件“<path>”"
+  };
+  std::string deep;
+  for (int i = 0; i < 257; ++i) deep += "<d>";
+  for (int i = 0; i < 257; ++i) deep += "</d>";
+  const Case cases[] = {
+      {deep, "的元素嵌套超过256层"},
+      {"<!DOCTYPE r [<!ENTITY e \"boom\">]><r>&e;</r>", "含有文档类型定义（DOCTYPE），不予处理"},
+      {"<?xml version='1.0'?>\n<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r/>",
+       "含有文档类型定义（DOCTYPE），不予处理"},
+      {std::string("\xFF\xFE<\0!\0D\0O\0C\0T\0Y\0P\0E\0 \0r\0>\0<\0r\0/\0>\0", 32),
+       "含有文档类型定义（DOCTYPE），不予处理"},
+      {"<a>\n  <b></a>", "不是格式正确的XML：第2行第6列：结束标记“</a>”与开始标记“<b>”不匹配"},
+      {"", "不是格式正确的XML：第1行第1列：没有文档元素"},
+      {"<a><b>1", "不是格式正确的XML：第1行第8列：元素“<b>”没有结束"},
+      {"<a/><b/>", "不是格式正确的XML：第1行第5列：文档元素之后不能再有元素"},
+      {"<a>\xE4\xB8</a>", "不是格式正确的XML：第1行第4列：字节序列不符合UTF-8编码"},
+      {std::string("<a/>\0", 5), "不是格式正确的XML：第1行第5列：不允许的字符U+0000"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF<a/>", "不是格式正确的XML：第1行第1列：开头有多余的字节顺序标记"},
+      {std::string("\xFF\xFE<\0a\0/\0>\0x", 11),
+       "不是格式正确的XML：第1行第5列：UTF-16文本的字节数为奇数"},
+      {"<a>&" + std::string(257, 'e') + ";</a>", "第1行第5列的名称超过256个字符"},
+      {"<" + std::string(1 << 20, 'n') + "/>", "第1行第2列的名称超过256个字符"},
+      {"<?xml version='1.0' encoding='Shift_JIS'?><r/>", "的字符编码“Shift_JIS”不受支持"},
+      {"<?xml version='1.0' encoding='GB18030'?><r>\x80</r>",
+       "不是格式正确的XML：第1行第44列：字节序列不符合所声明的编码“GB18030”"},
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='GBK'?><r/>",
+       "的开头（UTF-8字节顺序标记）与声明的字符编码“GBK”不符"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after_name);
+    EXPECT_EQ(SourceError(c.bytes), Named() + c.after_name);
+  }
+  EXPECT_EQ(LoadError(Fixture("xml/gbk_bad_byte.xml")),
+            "源文件“" + Utf8(Fixture("xml/gbk_bad_byte.xml")) +
+                "”不是格式正确的XML：第3行第11列：字节序列不符合所声明的编码“GBK”");
+}
+
+// Faults only the parser finds: both refuse, each with its parser's reason.
+TEST_F(XmlDocumentContract, RefusesWhatOnlyTheParserFinds) {
+  for (const std::string& xml : std::initializer_list<std::string>{
+           "<r>&undefined;</r>", "<r a='1' a='2'/>", "<r a=1/>", "<r>x</r>junk",
+           "<r>&" + std::string(256, 'e') + ";</r>",
+           "<" + std::string(256, 'e') + " " + std::string(256, 'a') + "='1' " +
+               std::string(256, 'a') + "='2'/>"}) {
+    const std::string message = SourceError(xml);
+    const std::string expected = Named() + "不是格式正确的XML：";
+    EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
+  }
+}
+
+TEST_F(XmlDocumentContract, RefusesAnOversizedSourceBeforeParsing) {
+  const std::string largest = "<r>" + std::string(platform::kMaxSourceBytes - 7, ' ') + "</r>";
+  EXPECT_EQ(LoadText(largest)->DocumentElement().NodeName(), u"r");
+  EXPECT_EQ(SourceError(largest + " "),
+            Named() + "有2097153字节，超过月度申报数据的上限2097152字节");
+}
+
+// Bytes in memory load as the same bytes in a file do, and fail with the same text.
+TEST_F(XmlDocumentContract, LoadsBytesAsALoadOfTheFileWould) {
+  const std::string sources[] = {
+      "<r>表<a/>x&#10;</r>", "<?xml version='1.0' encoding='GBK'?><r>\xB1\xED</r>", "<r><a></r>",
+      "<!DOCTYPE r><r/>",    std::string(platform::kMaxSourceBytes + 1, ' '),
+  };
+  for (const std::string& bytes : sources) {
+    const AnsiString path = Write(bytes);
+    std::string from_file;
+    std::string from_memory;
+    try {
+      from_file = Dump(XmlDocument::Load(path)->DocumentElement());
+    } catch (const Sysutils::EXmlError& e) {
+      from_file = Utf8(e.Message());
+    }
+    try {
+      from_memory = Dump(XmlDocument::LoadBytes(path, bytes)->DocumentElement());
+    } catch (const Sysutils::EXmlError& e) {
+      from_memory = Utf8(e.Message());
+    }
+    EXPECT_EQ(from_memory, from_file);
+  }
+}
+
+TEST_F(XmlDocumentContract, SaysWhichFileCannotBeRead) {
+  const AnsiString missing = PathIn("没有.xml");
+  const std::string prefix = "无法读取源文件“" + Utf8(missing) + "”：";
+  const std::string message = LoadError(missing);
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+  EXPECT_GT(message.size(), prefix.size()) << "the system's reason follows";
+  const std::string folder = LoadError(NarrowPath(folder_));
+  EXPECT_EQ(folder.rfind("无法读取源文件“", 0), 0u) << folder;
+}
+
+}  // namespace
+}  // namespace contract
