@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "platform/registry_key_path.h"
+#include "platform/registry_common.h"
 #include "platform/sqlite_library.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -51,10 +51,6 @@ constexpr std::size_t kMaxValueNameLength = 16383;
 // SQLite's functions; every call below comes after OpenStore has loaded them.
 const SqliteLibrary& Sqlite() { return *LoadSqlite(); }
 
-constexpr int kRegSz = 1;
-constexpr int kRegExpandSz = 2;
-constexpr int kRegBinary = 3;
-constexpr int kRegDword = 4;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE registry_key (
@@ -431,20 +427,6 @@ std::shared_ptr<Store> AcquireStore(bool create) {
   return current;
 }
 
-RegDataType KindOf(std::int64_t type) {
-  switch (type) {
-    case kRegSz:
-      return RegDataType::kString;
-    case kRegExpandSz:
-      return RegDataType::kExpandString;
-    case kRegDword:
-      return RegDataType::kInteger;
-    case kRegBinary:
-      return RegDataType::kBinary;
-    default:
-      return RegDataType::kOther;
-  }
-}
 
 }  // namespace
 
@@ -615,7 +597,7 @@ RegDataType TRegistry::GetDataType(const AnsiString& name) const {
                    &impl_->store->value_type);
     find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
     if (!find.Step("读取注册表值失败")) return RegDataType::kNone;
-    return KindOf(find.Int(0));
+    return KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0)));
   } catch (const Sysutils::ERegistryError&) {
     return RegDataType::kNone;
   }
@@ -632,7 +614,7 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
                  &impl_->store->value);
   find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
   if (!find.Step("读取注册表值" + impl_->Where(name) + "失败")) return AnsiString();
-  const RegDataType kind = KindOf(find.Int(0));
+  const RegDataType kind = KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0)));
   if (kind != RegDataType::kString && kind != RegDataType::kExpandString) {
     throw Sysutils::ERegistryError(
         AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是字符串，无法读取"));
@@ -652,7 +634,7 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
     throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"));
   }
   const std::int64_t number = find.Int(1);
-  if (KindOf(find.Int(0)) != RegDataType::kInteger || find.ColumnType(1) != SQLITE_INTEGER ||
+  if (KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0))) != RegDataType::kInteger || find.ColumnType(1) != SQLITE_INTEGER ||
       number < INT32_MIN || number > INT32_MAX) {
     throw Sysutils::ERegistryError(
         AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是整数，无法读取"));

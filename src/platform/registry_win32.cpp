@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "platform/registry_key_path.h"
+#include "platform/registry_common.h"
 #include "platform/text.h"
 #include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
@@ -57,20 +57,6 @@ std::optional<std::wstring> NormalisedPath(const AnsiString& key) {
   return std::wstring(normal.begin(), normal.end());
 }
 
-RegDataType KindOf(DWORD type) {
-  switch (type) {
-    case REG_SZ:
-      return RegDataType::kString;
-    case REG_EXPAND_SZ:
-      return RegDataType::kExpandString;
-    case REG_DWORD:
-      return RegDataType::kInteger;
-    case REG_BINARY:
-      return RegDataType::kBinary;
-    default:
-      return RegDataType::kOther;
-  }
-}
 
 }  // namespace
 
@@ -145,7 +131,7 @@ RegDataType TRegistry::GetDataType(const AnsiString& name) const {
   DWORD type = 0;
   const LONG rc =
       RegQueryValueExW(impl_->key.get(), WideText(name).c_str(), nullptr, &type, nullptr, nullptr);
-  return rc == ERROR_SUCCESS ? KindOf(type) : RegDataType::kNone;
+  return rc == ERROR_SUCCESS ? KindOfTypeCode(type) : RegDataType::kNone;
 }
 
 bool TRegistry::ValueExists(const AnsiString& name) const {

@@ -1,10 +1,13 @@
-// The key paths TRegistry::OpenKey takes, split once for both backends.
+// What both registry backends share: the key paths OpenKey takes, and the
+// type codes of values (the Windows registry's, which the native store keeps too).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "sbrep/system.h"
 
 namespace platform {
@@ -16,5 +19,14 @@ namespace platform {
 // in the narrow code page a backslash byte may be the second byte of a Chinese
 // character.
 std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key);
+
+// The registry's type codes of the values TRegistry reads and writes.
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+
+// The kind TRegistry reports for a value of type `code`.
+RegDataType KindOfTypeCode(std::uint32_t code);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/registry_key_path.h"
+#include "platform/registry_common.h"
 
 #include "platform/text.h"
 
@@ -24,6 +24,21 @@ std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiStrin
     start = end + 1;
   }
   return levels;
+}
+
+RegDataType KindOfTypeCode(std::uint32_t code) {
+  switch (code) {
+    case kRegSz:
+      return RegDataType::kString;
+    case kRegExpandSz:
+      return RegDataType::kExpandString;
+    case kRegDword:
+      return RegDataType::kInteger;
+    case kRegBinary:
+      return RegDataType::kBinary;
+    default:
+      return RegDataType::kOther;
+  }
 }
 
 }  // namespace platform
