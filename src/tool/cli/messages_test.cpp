@@ -39,6 +39,26 @@ TEST(MessagesTest, OneLanguageAtATimeWithTheArgumentsInPlace) {
   cli::SetLanguage(cli::Language::kEnglish);
 }
 
+// A translation that drops or adds a placeholder would lose the option, path
+// or reason the message is about in one language only.
+TEST(MessagesTest, BothLanguagesTakeTheSameArguments) {
+  const std::initializer_list<System::AnsiString> args = {"<1>", "<2>", "<3>"};
+  for (int i = 0; i < static_cast<int>(cli::Message::kCount); ++i) {
+    const auto message = static_cast<cli::Message>(i);
+    cli::SetLanguage(cli::Language::kEnglish);
+    const std::string english = U(cli::Text(message, args));
+    cli::SetLanguage(cli::Language::kChinese);
+    const std::string chinese = U(cli::Text(message, args));
+    EXPECT_FALSE(english.empty()) << "message " << i;
+    EXPECT_NE(english, chinese) << "message " << i;
+    for (const char* arg : {"<1>", "<2>", "<3>"}) {
+      EXPECT_EQ(english.find(arg) == std::string::npos, chinese.find(arg) == std::string::npos)
+          << "message " << i << ", argument " << arg << ":\n" << english << "\n" << chinese;
+    }
+  }
+  cli::SetLanguage(cli::Language::kEnglish);
+}
+
 TEST(MessagesTest, TheLocaleChoosesTheLanguage) {
   struct Case {
     const char* lc_all;
