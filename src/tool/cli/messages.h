@@ -69,8 +69,9 @@ enum class Message {
   kCount             // not a message: how many there are
 };
 
-// The text of `message` in CurrentLanguage(), as narrow text, with %1, %2, ...
-// replaced by `args` (narrow text, inserted as they are).
+// The text of `message` (not kCount) in CurrentLanguage(), as narrow text,
+// with %1, %2, ... replaced by `args` (narrow text, inserted as they are: a
+// "%1" inside an argument stays as it is).
 System::AnsiString Text(Message message, std::initializer_list<System::AnsiString> args = {});
 
 // Of `known`, the word nearest to `word`: the one it begins, else the one with

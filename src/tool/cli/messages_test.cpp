@@ -32,6 +32,9 @@ TEST(MessagesTest, OneLanguageAtATimeWithTheArgumentsInPlace) {
   EXPECT_EQ(U(cli::Text(cli::Message::kUnknownOption, {option, "--out"})),
             "unknown option --输出 (did you mean --out?)");
   EXPECT_EQ(U(cli::Text(cli::Message::kExportUsage)).rfind("usage: sbrep export", 0), 0u);
+  // A placeholder inside an argument (a path, say) is not expanded again.
+  EXPECT_EQ(U(cli::Text(cli::Message::kUnknownOption, {"--a%2%1", "--out"})),
+            "unknown option --a%2%1 (did you mean --out?)");
   cli::SetLanguage(cli::Language::kChinese);
   EXPECT_EQ(U(cli::Text(cli::Message::kUnknownOption, {option, "--out"})),
             "未知选项 --输出 (是否要用 --out?)");
@@ -53,7 +56,9 @@ TEST(MessagesTest, BothLanguagesTakeTheSameArguments) {
     EXPECT_NE(english, chinese) << "message " << i;
     for (const char* arg : {"<1>", "<2>", "<3>"}) {
       EXPECT_EQ(english.find(arg) == std::string::npos, chinese.find(arg) == std::string::npos)
-          << "message " << i << ", argument " << arg << ":\n" << english << "\n" << chinese;
+          << "message " << i << ", argument " << arg << ":\n"
+          << english << "\n"
+          << chinese;
     }
   }
   cli::SetLanguage(cli::Language::kEnglish);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::u16string_view kIndent = u"  ";
 
+// The titles, "报告日" and the column names are the records' own element names,
+// not the tool's words: the tables read as the file does, in every locale.
 std::u16string Title(const ShownStatement& statement, bool attributes) {
   std::u16string title = platform::WideFromUtf8(statement.title);
   title += u"  报告日：";
