@@ -57,18 +57,27 @@ if command -v script >/dev/null; then
   code=$?
   check "an empty answer cancels" test "$code" -eq 1
   check "a cancel says so" grep -qF "没有选择输出目录" "$work/out"
+  printf '%s\xff\n' "$work/asked" |
+    script -qec "'$tool' export '$sample' --name A --code TTY3 --period 2026-11" /dev/null \
+      >"$work/out" 2>&1
+  code=$?
+  check "an answer that is no UTF-8 fails the export" test "$code" -eq 1
+  check "an answer that is no UTF-8 is named" \
+    grep -qF "the line read \"$work/asked?\" is not valid UTF-8 text" "$work/out"
+  check "an answer that is no UTF-8 writes nothing" test ! -e "$work/asked/YDCWBB_TTY3_202611.XML"
 fi
 
 # ---- check: what an export would make of a source, every fault at once ----
 faulty="$root/tests/fixtures/check/both_faulty.xml"
+# The report's own words follow the locale; the faults are the module's reasons.
 check_cases=(  # source | exit code | the whole report
-  "$sample|0|申报数据“$sample”无误，可以导出
-利润表：16行，补充资料：6行，报告日：2026-11-30
-资产负债表：64项，报告日：2026-11-30"
-  "$faulty|1|申报数据“$faulty”有错误，不能导出
-利润表：缺少元素“SB_SYB”
-资产负债表：元素“SB_ZCFZB_JG”没有子节点"
-  "$work/none.xml|1|申报数据“$work/none.xml”有错误，不能导出
+  "$sample|0|The filing data \"$sample\" has no faults and can be exported
+Income statement: rows 16, supplement rows 6, report date 2026-11-30
+Balance sheet: items 64, report date 2026-11-30"
+  "$faulty|1|The filing data \"$faulty\" has faults and cannot be exported
+Income statement: 缺少元素“SB_SYB”
+Balance sheet: 元素“SB_ZCFZB_JG”没有子节点"
+  "$work/none.xml|1|The filing data \"$work/none.xml\" has faults and cannot be exported
 源文件“$work/none.xml”不存在或不是文件"
 )
 for c in "${check_cases[@]}"; do
@@ -81,7 +90,7 @@ done
 printf '<?xml version="1.0"?>\n<DZSBB>\n  <SB_SYB></SB_ZCFZB>\n</DZSBB>\n' >"$work/malformed.xml"
 run check "$work/malformed.xml"
 check "a load error exits 1" test "$code" -eq 1
-check "a load error has its line and column" grep -qF "第3行第13列" "$work/out"
+check "a load error has its line and column" grep -qF "第3行第11列" "$work/out"
 
 run check "$sample" --json
 check "check --json exits 0" test "$code" -eq 0
@@ -91,12 +100,15 @@ run check --json "$faulty"
 check "check --json of a faulty source exits 1" test "$code" -eq 1
 check "check --json gives both faults" test "$(cat "$work/out")" = \
   '{"source":"'"$faulty"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}'
+cp "$work/out" "$work/faulty.json"
+LC_ALL=zh_CN.UTF-8 "$tool" check --json "$faulty" >"$work/out" 2>&1
+check "check --json is the same under a Chinese locale" cmp -s "$work/out" "$work/faulty.json"
 run check "$work/malformed.xml" --json
 if command -v python3 >/dev/null; then
   check "check --json of a load error is JSON with statements null" python3 -c '
 import json, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
-assert report["passed"] is False and "第3行第13列" in report["load_error"]
+assert report["passed"] is False and "第3行第11列" in report["load_error"]
 assert report["income_statement"] is None and report["balance_sheet"] is None
 ' "$work/out"
 fi
@@ -132,11 +144,12 @@ check "show of a source with an empty row keeps the row" grep -qx '' "$work/out"
 printf '<?xml version="1.0"?>\n<other/>\n' >"$work/other.xml"
 run show "$work/other.xml"
 check "show of another document exits 1" test "$code" -eq 1
-check "show names the document element" grep -qF "“other”" "$work/err"
+check "show names the document element" grep -qF 'the document element is "other"' "$work/err"
 printf '<?xml version="1.0"?>\n<月度财务报表 xmlns="urn:x"><利润表/></月度财务报表>\n' >"$work/records.xml"
 run show "$work/records.xml"
 check "a statements file without balance sheet records exits 1" test "$code" -eq 1
-check "and says which records are missing" grep -qF "月度财务报表中没有“资产负债表”记录" "$work/err"
+check "and says which records are missing" \
+  grep -qF 'the monthly statements file has no "资产负债表" records' "$work/err"
 if command -v script >/dev/null; then
   TERM=xterm script -qec "'$tool' show '$sample' --statement income" /dev/null >"$work/out" 2>&1
   check "show at a terminal sets the headings in bold" grep -qF $'\x1b[1m' "$work/out"
@@ -153,16 +166,22 @@ run --help
 check "--help exits 0 with the usage" test "$code" -eq 0
 check "--help prints the usage" grep -qF "sbrep reg get" "$work/out"
 check "--help shows check and show" grep -qF "sbrep show FILE [--statement balance|income]" "$work/out"
+check "--help gives an example of check" grep -qxF "  sbrep check filing.xml --json" "$work/out"
+check "--help gives an example of show" grep -qF "  sbrep show out/YDCWBB_" "$work/out"
 run --version
 check "--version" grep -qE '^sbrep [0-9]+\.[0-9]+' "$work/out"
 
-for command in export reg; do
+
+for command in export reg check show; do
   run "$command" --help
   check "$command --help exits 0" test "$code" -eq 0
   check "$command --help prints that command's usage" grep -qF "usage: sbrep $command" "$work/out"
   check "$command --help writes nothing to standard error" test ! -s "$work/err"
+  cp "$work/out" "$work/help-$command"
 done
-check "reg --help lists its options" grep -qF -- "--product PRODUCT" "$work/out"
+check "reg --help lists its options" grep -qF -- "--product PRODUCT" "$work/help-reg"
+check "check --help lists its options" grep -qF -- "--json" "$work/help-check"
+check "show --help lists its options" grep -qF -- "--statement income" "$work/help-show"
 
 run export "$sample" --ou "$work/dir"
 check "a mistyped option is a usage error" test "$code" -eq 2
@@ -172,6 +191,23 @@ run reg get K v --integr
 check "a mistyped reg option names the nearest one" grep -qF "did you mean --integer?" "$work/err"
 run exprot
 check "a mistyped command names the nearest one" grep -qF "did you mean export?" "$work/err"
+mistyped=(  # arguments | what the error line says
+  "check $sample --jsn|sbrep check: unknown option --jsn (did you mean --json?)"
+  "show $sample --statment income|sbrep show: unknown option --statment (did you mean --statement?)"
+  "show $sample --statemnt=income|sbrep show: unknown option --statemnt=income (did you mean --statement?)"
+  "show $sample --statement cash|sbrep show: --statement takes balance or income, not cash"
+  "show $sample a|sbrep show: more than one FILE"
+  "show|sbrep show: FILE is missing"
+  "check|sbrep check: SOURCE is missing"
+)
+for c in "${mistyped[@]}"; do
+  IFS='|' read -r args want <<<"$c"
+  # shellcheck disable=SC2086
+  run $args
+  check "usage error of $args: the message" test "$(head -n 1 "$work/err")" = "$want"
+  command=${args%% *}
+  check "usage error of $args: that command's usage" grep -qF "usage: sbrep $command" "$work/err"
+done
 
 # Under a Chinese locale the tool speaks Chinese; the module's texts are the same.
 LC_ALL=zh_CN.UTF-8 "$tool" export "$sample" --ou x >"$work/out" 2>"$work/err" </dev/null
@@ -181,6 +217,28 @@ check "Chinese locale: no English" bash -c "! grep -qE 'usage|unknown' '$work/er
 LC_ALL=zh_CN.UTF-8 "$tool" export "$work/none.xml" --out "$work/dir" >"$work/out" 2>"$work/err"
 check "Chinese locale: the module's failure text as always" \
   grep -qxF "没有生成资产负债表、利润表文件！" "$work/err"
+LC_ALL=zh_CN.UTF-8 "$tool" check "$faulty" >"$work/out" 2>"$work/err"
+check "Chinese locale: the check report in Chinese" test "$(cat "$work/out")" = \
+  "申报数据“$faulty”有错误，不能导出
+利润表：缺少元素“SB_SYB”
+资产负债表：元素“SB_ZCFZB_JG”没有子节点"
+LC_ALL=zh_CN.UTF-8 "$tool" check "$sample" >"$work/out" 2>"$work/err"
+check "Chinese locale: the rows of a check in Chinese" \
+  grep -qxF "利润表：16行，补充资料：6行，报告日：2026-11-30" "$work/out"
+LC_ALL=zh_CN.UTF-8 "$tool" show "$sample" >"$work/out" 2>"$work/err"
+check "Chinese locale: show gives the same tables" cmp -s "$work/out" "$shown"
+LC_ALL=zh_CN.UTF-8 "$tool" show "$work/other.xml" --statment x >"$work/out" 2>"$work/err"
+check "Chinese locale: show's usage error in Chinese" \
+  grep -qxF "sbrep show: 未知选项 --statment (是否要用 --statement?)" "$work/err"
+LC_ALL=zh_CN.UTF-8 "$tool" show "$work/other.xml" >"$work/out" 2>"$work/err"
+check "Chinese locale: show's own reason in Chinese" grep -qF "文档元素是“other”" "$work/err"
+LC_ALL=zh_CN.UTF-8 "$tool" check --help >"$work/out" 2>"$work/err"
+check "Chinese locale: check --help in Chinese" grep -qF "用法: sbrep check SOURCE [--json]" "$work/out"
+LC_ALL=zh_CN.UTF-8 "$tool" check "$work/s"$'\xff' >"$work/out" 2>"$work/err"
+code=$?
+check "Chinese locale: an argument that is no UTF-8 is a usage error" test "$code" -eq 2
+check "Chinese locale: and is named in Chinese" \
+  grep -qxF "sbrep: 参数 2 “$work/s?” 不是有效的 UTF-8 文本" "$work/err"
 
 echo "$passed passed, $failed failed"
 test "$failed" -eq 0

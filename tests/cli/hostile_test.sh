@@ -8,6 +8,9 @@ work="$(mktemp -d)"
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 export SBREP_REGISTRY="$work/none.db"
+# The tool's own messages follow the locale; these checks read the English ones.
+export LC_ALL=C.UTF-8
+unset LC_MESSAGES LANG
 sample="$root/samples/sample_filing.xml"
 # shellcheck source=check.sh
 source "$(dirname "$0")/check.sh"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The manual page sbrep(1) against the tool: each command's options as
-# `--help` lists them and as the page's "Options of" section describes them,
+# The manual page sbrep(1) against the tool: each command of `sbrep --help`
+# with its synopsis, its options as `--help` lists them and as the page's
+# "Options of" section describes them,
 # the version, and a page that groff formats without a warning.
 #
 #   tests/cli/man_test.sh <sbrep> <man/sbrep.1>
@@ -12,7 +13,14 @@ export LC_ALL=C.UTF-8  # the English usage: the option names are the same in bot
 
 options() { sed 's/\\-/-/g' | grep -oE -- '--[a-z][a-z-]*' | sort -u; }
 
-for command in export reg; do
+# The commands as the overview's usage lists them, so that a new command
+# without its part of the page fails here.
+commands=$("$tool" --help | sed '/^examples:/q' | sed -n 's/^\(usage:\)\{0,1\} *sbrep \([a-z][a-z]*\) .*/\2/p')
+for command in $commands; do
+  if ! grep -qE "^\.B sbrep $command( |\$)" "$page"; then
+    echo "FAILED: the manual page has no synopsis of $command"
+    failed=1
+  fi
   from_help=$("$tool" "$command" --help | options)
   from_page=$(sed -n "/^\.SS Options of $command\$/,/^\.S[SH]/p" "$page" | options)
   if [[ -z $from_help || $from_help != "$from_page" ]]; then

@@ -270,6 +270,28 @@ else
   status=1
 fi
 
+# The conventions of check and show: their usage on standard output, the
+# nearest option and a refused argument, all in Chinese under this locale.
+tool_run show-help show --help
+help_said=$(iconv -f GBK -t UTF-8 "$logs/show-help.out" 2>/dev/null | tr -d '\r')
+tool_run check-mistyped check "$sample_win" --jsn
+mistyped_said=$(iconv -f GBK -t UTF-8 "$logs/check-mistyped.err" 2>/dev/null | tr -d '\r')
+mistyped_rc=$tool_rc
+# U+1F600 has no place in code page 936: the argument is refused, not turned into '?'.
+tool_run check-unheld check "Z:\\x"$'\U0001F600'".xml"
+unheld_said=$(iconv -f GBK -t UTF-8 "$logs/check-unheld.err" 2>/dev/null | tr -d '\r')
+if [[ $help_said == "用法: sbrep show FILE [--statement balance|income]"* && ! -s $logs/show-help.err &&
+  $mistyped_rc -eq 2 && $mistyped_said == "sbrep check: 未知选项 --jsn (是否要用 --json?)"* &&
+  $tool_rc -eq 2 && $unheld_said == "sbrep: 参数 2 “Z:\x"*".xml” 无法用 ANSI 代码页表示" ]]; then
+  echo "==== sbrep.exe check and show: usage, nearest option and a refused argument in Chinese ===="
+else
+  echo "==== sbrep.exe check and show conventions FAILED (check --jsn $mistyped_rc, the argument $tool_rc) ===="
+  echo "show --help: $help_said"
+  echo "check --jsn: $mistyped_said"
+  echo "argument: $unheld_said"
+  status=1
+fi
+
 # An argument that code page 936 cannot hold is refused, never turned into '?'.
 rc=0
 mkdir -p "$work/drive/o?"
@@ -277,7 +299,7 @@ mkdir -p "$work/drive/o?"
   "Z:${samples//\//\\}\\sample_filing.xml" --out 'R:\o한' --code 1 --period 2026-11 \
   >"$logs/tool_arg.out" 2>"$logs/tool_arg.err") || rc=$?
 if [[ $rc -eq 2 ]] && [[ -z $(ls -A "$work/drive/o?") ]] &&
-  iconv -f GBK -t UTF-8 "$logs/tool_arg.err" 2>/dev/null | grep -qF "argument 4"; then
+  iconv -f GBK -t UTF-8 "$logs/tool_arg.err" 2>/dev/null | grep -qF "参数 4"; then
   echo "==== sbrep.exe export: an argument code page 936 cannot hold is refused ===="
 else
   echo "==== sbrep.exe export with an argument code page 936 cannot hold FAILED (exit status $rc) ===="

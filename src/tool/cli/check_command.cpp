@@ -2,9 +2,10 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "cli/console.h"
-#include "cli/export_command.h"
+#include "cli/messages.h"
 #include "cli/text_table.h"
 #include "platform/text.h"
 
@@ -12,11 +13,11 @@ namespace cli {
 namespace {
 
 using nlohmann::ordered_json;
-using platform::AnsiFromUtf8;
 using platform::AnsiFromWide;
 using System::AnsiString;
 
-AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + AnsiFromUtf8("”"); }
+// The options `sbrep check` knows, for the nearest one to a mistyped word.
+const std::vector<std::string_view> kCheckOptions = {"--json", "--help"};
 
 std::string Utf8(const AnsiString& text) { return platform::Utf8FromAnsi(text.view()); }
 
@@ -29,27 +30,27 @@ ordered_json OptionalText(const std::optional<AnsiString>& text) {
 std::vector<AnsiString> CheckReportLines(const AnsiString& path,
                                          const entry::SourceCheckReport& report) {
   std::vector<AnsiString> lines;
-  lines.push_back(AnsiFromUtf8("申报数据") + Quoted(path) +
-                  AnsiFromUtf8(report.Passed() ? "无误，可以导出" : "有错误，不能导出"));
+  lines.push_back(Text(report.Passed() ? Message::kCheckPassed : Message::kCheckFailed, {path}));
   if (report.load_failure) {
     lines.push_back(*report.load_failure);
     return lines;
   }
   const entry::IncomeStatementCheck& income = report.income_statement;
   if (income.failure) {
-    lines.push_back(AnsiFromUtf8("利润表：") + *income.failure);
+    lines.push_back(Text(Message::kCheckIncomeFault, {*income.failure}));
   } else {
-    lines.push_back(AnsiFromUtf8("利润表：" + std::to_string(income.rows.income_rows) +
-                                 "行，补充资料：" + std::to_string(income.rows.supplement_rows) +
-                                 "行，报告日：") +
-                    AnsiFromWide(Printable(income.report_date)));
+    lines.push_back(Text(Message::kCheckIncomeStatement,
+                         {AnsiString(std::to_string(income.rows.income_rows)),
+                          AnsiString(std::to_string(income.rows.supplement_rows)),
+                          AnsiFromWide(Printable(income.report_date))}));
   }
   const entry::BalanceSheetCheck& balance = report.balance_sheet;
   if (balance.failure) {
-    lines.push_back(AnsiFromUtf8("资产负债表：") + *balance.failure);
+    lines.push_back(Text(Message::kCheckBalanceFault, {*balance.failure}));
   } else {
-    lines.push_back(AnsiFromUtf8("资产负债表：" + std::to_string(balance.items) + "项，报告日：") +
-                    AnsiFromWide(Printable(balance.report_date)));
+    lines.push_back(Text(
+        Message::kCheckBalanceSheet,
+        {AnsiString(std::to_string(balance.items)), AnsiFromWide(Printable(balance.report_date))}));
   }
   return lines;
 }
@@ -86,24 +87,29 @@ std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckRepo
 int RunCheckCommand(const std::vector<AnsiString>& args) {
   std::optional<AnsiString> source;
   bool as_json = false;
-  std::string error;
+  AnsiString error;
   for (const AnsiString& arg : args) {
     const std::string& word = arg.str();
+    if (word == "--help" || word == "-h") {
+      PrintOut(Text(Message::kCheckUsage));
+      return 0;
+    }
     if (word == "--json") {
       as_json = true;
     } else if (word.rfind("--", 0) == 0) {
-      error = "unknown option " + word;
+      const std::string_view name = std::string_view(word).substr(0, word.find('='));
+      error = Text(Message::kUnknownOption, {arg, AnsiString(Nearest(name, kCheckOptions))});
     } else if (source) {
-      error = "more than one SOURCE";
+      error = Text(Message::kMoreThanOneSource);
     } else {
       source = arg;
     }
-    if (!error.empty()) break;
+    if (!error.IsEmpty()) break;
   }
-  if (error.empty() && !source) error = "SOURCE is missing";
-  if (!error.empty()) {
-    PrintErr(AnsiFromUtf8("sbrep check: " + error));
-    PrintErr(UsageText());
+  if (error.IsEmpty() && !source) error = Text(Message::kSourceMissing);
+  if (!error.IsEmpty()) {
+    PrintErr("sbrep check: " + error);
+    PrintErr(Text(Message::kCheckUsage));
     return 2;
   }
 

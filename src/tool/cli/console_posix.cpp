@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/messages.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -15,12 +16,14 @@ namespace cli {
 namespace {
 
 // A byte that is no UTF-8 would become '?', and a path with it would name
-// another file: such text is refused instead.
-AnsiString Exactly(std::string_view utf8, const std::string& what) {
+// another file: such text is refused instead. `what` is the message that says
+// so, given the text and `position` (an argument's) before it.
+AnsiString Exactly(std::string_view utf8, Message what, std::optional<int> position = {}) {
   std::optional<AnsiString> narrow = platform::AnsiFromUtf8Exactly(utf8);
   if (!narrow) {
-    throw Sysutils::Exception(platform::AnsiFromUtf8(what + " \"") + platform::AnsiFromUtf8(utf8) +
-                              platform::AnsiFromUtf8("\" is not valid UTF-8 text"));
+    const AnsiString shown = platform::AnsiFromUtf8(utf8);
+    throw Sysutils::Exception(position ? Text(what, {AnsiString(std::to_string(*position)), shown})
+                                       : Text(what, {shown}));
   }
   return *std::move(narrow);
 }
@@ -29,7 +32,7 @@ AnsiString Exactly(std::string_view utf8, const std::string& what) {
 
 std::vector<AnsiString> NarrowArguments(int argc, char** argv) {
   std::vector<AnsiString> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Exactly(argv[i], "argument " + std::to_string(i)));
+  for (int i = 1; i < argc; ++i) args.push_back(Exactly(argv[i], Message::kArgumentNotUtf8, i));
   return args;
 }
 
@@ -70,7 +73,7 @@ std::optional<AnsiString> ReadLine() {
   if (length < 0) return std::nullopt;
   std::string line(buffer, static_cast<std::size_t>(length));
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return Exactly(line, "the line read");
+  return Exactly(line, Message::kLineNotUtf8);
 }
 
 }  // namespace cli

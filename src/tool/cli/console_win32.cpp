@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/messages.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -32,12 +33,14 @@ void WriteBytes(HANDLE handle, std::string bytes) {
 }
 
 // A character the ANSI code page lacks would become '?', and a path with it
-// would name another file: such text is refused instead.
-AnsiString Exactly(const std::u16string& wide, const std::string& what) {
+// would name another file: such text is refused instead. `what` is the message
+// that says so, given the text and `position` (an argument's) before it.
+AnsiString Exactly(const std::u16string& wide, Message what, std::optional<int> position = {}) {
   std::optional<AnsiString> narrow = platform::AnsiFromWideExactly(wide);
   if (!narrow) {
-    throw Sysutils::Exception(platform::AnsiFromUtf8(what + " \"") + platform::AnsiFromWide(wide) +
-                              platform::AnsiFromUtf8("\" cannot be held in the ANSI code page"));
+    const AnsiString shown = platform::AnsiFromWide(wide);
+    throw Sysutils::Exception(position ? Text(what, {AnsiString(std::to_string(*position)), shown})
+                                       : Text(what, {shown}));
   }
   return *std::move(narrow);
 }
@@ -65,7 +68,7 @@ std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
   for (int i = 1; i < count; ++i) words.emplace_back(reinterpret_cast<const char16_t*>(wide[i]));
   LocalFree(wide);
   for (std::size_t i = 0; i < words.size(); ++i) {
-    args.push_back(Exactly(words[i], "argument " + std::to_string(i + 1)));
+    args.push_back(Exactly(words[i], Message::kArgumentNotAnsi, static_cast<int>(i) + 1));
   }
   return args;
 }
@@ -102,11 +105,11 @@ std::optional<AnsiString> ReadLine() {
   wchar_t c = 0;
   DWORD read = 0;
   while (ReadConsoleW(input, &c, 1, &read, nullptr) && read == 1) {
-    if (c == L'\n') return Exactly(line, "the line read");
+    if (c == L'\n') return Exactly(line, Message::kLineNotAnsi);
     if (c != L'\r') line.push_back(static_cast<char16_t>(c));
   }
   if (line.empty()) return std::nullopt;
-  return Exactly(line, "the line read");
+  return Exactly(line, Message::kLineNotAnsi);
 }
 
 }  // namespace cli

@@ -97,7 +97,7 @@ std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& a
       } else if (value.empty() && (word == "--out" || word == "--registry")) {
         // An empty folder would put the file into the root folder, and an empty
         // store path would fall back to the default store: neither is meant.
-        error = word + " needs a non-empty value";
+        error = Text(Message::kNeedsNonEmptyValue, {AnsiString(word)});
         return std::nullopt;
       } else {
         *target = AnsiString(value);
@@ -141,8 +141,6 @@ class TerminalUserInterface : public platform::UserInterface {
 };
 
 }  // namespace
-
-AnsiString UsageText() { return Text(Message::kUsage); }
 
 int RunExportCommand(const std::vector<AnsiString>& args) {
   AnsiString error;

@@ -11,7 +11,4 @@ namespace cli {
 // export failed or was cancelled, 2 a usage error.
 int RunExportCommand(const std::vector<System::AnsiString>& args);
 
-// The usage text of the whole tool.
-System::AnsiString UsageText();
-
 }  // namespace cli

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   if (command == "reg") return cli::RunRegCommand(rest);
   if (command == "check") return cli::RunCheckCommand(rest);
   if (command == "show") return cli::RunShowCommand(rest);
-  const std::string_view nearest = cli::Nearest(command, {"export", "check", "show", "reg", "--help", "--version"});
+  const std::string_view nearest =
+      cli::Nearest(command, {"export", "check", "show", "reg", "--help", "--version"});
   cli::PrintErr("sbrep: " +
                 cli::Text(cli::Message::kUnknownCommand, {args[0], System::AnsiString(nearest)}));
   cli::PrintErr(cli::Text(cli::Message::kUsage));

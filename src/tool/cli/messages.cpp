@@ -3,6 +3,7 @@
 #include "cli/messages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -71,30 +72,88 @@ constexpr const char kRegUsageChinese[] =
     "  --help                显示本说明\n"
     "  退出码: 0 完成, 1 没有该键或值, 2 用法错误。";
 
+constexpr const char kCheckUsageEnglish[] =
+    "usage: sbrep check SOURCE [--json]\n"
+    "  Reads the filing-data file SOURCE as an export would, without a tax card and\n"
+    "  without writing anything, and reports every fault it finds: each statement\n"
+    "  is read on its own.\n"
+    "  --json                the report as one JSON object, in UTF-8\n"
+    "  --help                this text\n"
+    "  Exit status: 0 no faults, 1 faults found, 2 usage error.";
+
+constexpr const char kCheckUsageChinese[] =
+    "用法: sbrep check SOURCE [--json]\n"
+    "  像导出一样读取申报数据文件 SOURCE, 不需要税卡, 不写任何文件, 报告发现的\n"
+    "  所有错误: 每张报表单独读取。\n"
+    "  --json                以一个 JSON 对象 (UTF-8) 输出报告\n"
+    "  --help                显示本说明\n"
+    "  退出码: 0 无误, 1 有错误, 2 用法错误。";
+
+constexpr const char kShowUsageEnglish[] =
+    "usage: sbrep show FILE [--statement balance|income]\n"
+    "  Prints the statements of FILE as tables: a filing-data file (DZSBB) or a\n"
+    "  monthly statements file that the export wrote (月度财务报表); a source and\n"
+    "  its export give the same tables.\n"
+    "  --statement balance   the balance sheet alone\n"
+    "  --statement income    the income statement and its supplement alone\n"
+    "  --help                this text\n"
+    "  Exit status: 0 shown, 1 the file could not be loaded or read, 2 usage error.";
+
+constexpr const char kShowUsageChinese[] =
+    "用法: sbrep show FILE [--statement balance|income]\n"
+    "  以表格显示 FILE 中的报表: 申报数据文件 (DZSBB) 或导出生成的月度财务报表文件\n"
+    "  (月度财务报表); 申报数据和由它导出的文件显示相同的表格。\n"
+    "  --statement balance   只显示资产负债表\n"
+    "  --statement income    只显示利润表及其补充资料\n"
+    "  --help                显示本说明\n"
+    "  退出码: 0 已显示, 1 文件无法载入或读取, 2 用法错误。";
+
 constexpr const char kUsageEnglish[] =
-    "usage: sbrep export SOURCE [--out DIR] [options]   the monthly statements file\n"
-    "       sbrep reg get|put|delete|names ...         the suite's settings\n"
+    "usage: sbrep export SOURCE [--out DIR] [options]      the monthly statements file\n"
+    "       sbrep check SOURCE [--json]                    whether SOURCE can be exported\n"
+    "       sbrep show FILE [--statement balance|income]   the statements as tables\n"
+    "       sbrep reg get|put|delete|names ...             the suite's settings\n"
     "       sbrep --help | --version\n"
-    "  sbrep export --help, sbrep reg --help: the options of each command.";
+    "  sbrep COMMAND --help: the options of each command (export, check, show, reg).\n"
+    "examples:\n"
+    "  sbrep export filing.xml --out out\n"
+    "  sbrep check filing.xml --json\n"
+    "  sbrep show out/YDCWBB_91110105MA01K7XQ3B_202611.XML --statement income\n"
+    "  sbrep reg put 税卡 纳税人识别号 91110105MA01K7XQ3B";
 
 constexpr const char kUsageChinese[] =
-    "用法: sbrep export SOURCE [--out DIR] [选项]   导出月度财务报表\n"
-    "      sbrep reg get|put|delete|names ...      套件的设置\n"
+    "用法: sbrep export SOURCE [--out DIR] [选项]          导出月度财务报表\n"
+    "      sbrep check SOURCE [--json]                    检查 SOURCE 能否导出\n"
+    "      sbrep show FILE [--statement balance|income]   以表格显示报表\n"
+    "      sbrep reg get|put|delete|names ...             套件的设置\n"
     "      sbrep --help | --version\n"
-    "  sbrep export --help, sbrep reg --help: 各命令的选项。";
+    "  sbrep 命令 --help: 各命令 (export, check, show, reg) 的选项。\n"
+    "示例:\n"
+    "  sbrep export filing.xml --out out\n"
+    "  sbrep check filing.xml --json\n"
+    "  sbrep show out/YDCWBB_91110105MA01K7XQ3B_202611.XML --statement income\n"
+    "  sbrep reg put 税卡 纳税人识别号 91110105MA01K7XQ3B";
 
+// In the order of Message, which Text relies on (checked below).
 constexpr Entry kEntries[] = {
     {Message::kUsage, kUsageEnglish, kUsageChinese},
     {Message::kExportUsage, kExportUsageEnglish, kExportUsageChinese},
     {Message::kRegUsage, kRegUsageEnglish, kRegUsageChinese},
+    {Message::kCheckUsage, kCheckUsageEnglish, kCheckUsageChinese},
+    {Message::kShowUsage, kShowUsageEnglish, kShowUsageChinese},
     {Message::kUnknownCommand, "unknown command %1 (did you mean %2?)",
      "未知命令 %1 (是否要用 %2?)"},
     {Message::kUnknownOption, "unknown option %1 (did you mean %2?)", "未知选项 %1 (是否要用 %2?)"},
     {Message::kNeedsValue, "%1 needs a value", "%1 需要一个值"},
+    {Message::kNeedsNonEmptyValue, "%1 needs a non-empty value", "%1 需要一个非空的值"},
     {Message::kPeriodFormat, "--period takes YYYY-MM, e.g. 2026-07",
      "--period 的格式是 YYYY-MM, 例如 2026-07"},
     {Message::kMoreThanOneSource, "more than one SOURCE", "SOURCE 多于一个"},
     {Message::kSourceMissing, "SOURCE is missing", "缺少 SOURCE"},
+    {Message::kMoreThanOneFile, "more than one FILE", "FILE 多于一个"},
+    {Message::kFileMissing, "FILE is missing", "缺少 FILE"},
+    {Message::kStatementValue, "--statement takes balance or income, not %1",
+     "--statement 的值是 balance 或 income, 而不是 %1"},
     {Message::kOutNeeded, "--out DIR is needed when standard input is not a terminal",
      "标准输入不是终端时需要 --out DIR"},
     {Message::kNoAction, "no action given (get, put, delete or names)",
@@ -117,7 +176,41 @@ constexpr Entry kEntries[] = {
     {Message::kCannotOpenKey, "cannot open or create HKEY_LOCAL_MACHINE\\%1%2",
      "无法打开或创建 HKEY_LOCAL_MACHINE\\%1%2"},
     {Message::kStoreNote, " (settings store %1)", " (设置库 %1)"},
+    {Message::kCheckPassed, "The filing data \"%1\" has no faults and can be exported",
+     "申报数据“%1”无误，可以导出"},
+    {Message::kCheckFailed, "The filing data \"%1\" has faults and cannot be exported",
+     "申报数据“%1”有错误，不能导出"},
+    {Message::kCheckIncomeStatement,
+     "Income statement: rows %1, supplement rows %2, report date %3",
+     "利润表：%1行，补充资料：%2行，报告日：%3"},
+    {Message::kCheckIncomeFault, "Income statement: %1", "利润表：%1"},
+    {Message::kCheckBalanceSheet, "Balance sheet: items %1, report date %2",
+     "资产负债表：%1项，报告日：%2"},
+    {Message::kCheckBalanceFault, "Balance sheet: %1", "资产负债表：%1"},
+    {Message::kNoStatementRecords, "the monthly statements file has no \"%1\" records",
+     "月度财务报表中没有“%1”记录"},
+    {Message::kOtherDocumentElement,
+     "the document element is \"%1\": neither the filing data's \"DZSBB\" nor the monthly "
+     "statements file's \"月度财务报表\"",
+     "文档元素是“%1”，既不是申报数据的“DZSBB”，也不是月度财务报表的“月度财务报表”"},
+    {Message::kArgumentNotUtf8, "argument %1 \"%2\" is not valid UTF-8 text",
+     "参数 %1 “%2” 不是有效的 UTF-8 文本"},
+    {Message::kLineNotUtf8, "the line read \"%1\" is not valid UTF-8 text",
+     "读入的行“%1”不是有效的 UTF-8 文本"},
+    {Message::kArgumentNotAnsi, "argument %1 \"%2\" cannot be held in the ANSI code page",
+     "参数 %1 “%2” 无法用 ANSI 代码页表示"},
+    {Message::kLineNotAnsi, "the line read \"%1\" cannot be held in the ANSI code page",
+     "读入的行“%1”无法用 ANSI 代码页表示"},
 };
+
+constexpr bool EveryMessageInOrder() {
+  if (std::size(kEntries) != static_cast<std::size_t>(Message::kCount)) return false;
+  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+    if (kEntries[i].id != static_cast<Message>(i)) return false;
+  }
+  return true;
+}
+static_assert(EveryMessageInOrder(), "kEntries holds each Message once, in the enum's order");
 
 std::optional<Language>& ChosenLanguage() {
   static std::optional<Language> language;
@@ -149,8 +242,7 @@ Language CurrentLanguage() {
 void SetLanguage(Language language) { ChosenLanguage() = language; }
 
 System::AnsiString Text(Message message, std::initializer_list<System::AnsiString> args) {
-  const auto entry = std::find_if(std::begin(kEntries), std::end(kEntries),
-                                  [message](const Entry& e) { return e.id == message; });
+  const Entry* entry = &kEntries[static_cast<std::size_t>(message)];
   const char* utf8 = CurrentLanguage() == Language::kChinese ? entry->chinese : entry->english;
   // '%' and the digits never occur inside a multi-byte character of the narrow
   // encodings (GBK trail bytes start at 0x40; GB18030's four-byte digits follow

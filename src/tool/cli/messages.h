@@ -22,15 +22,21 @@ void SetLanguage(Language language);
 Language LocaleLanguage();
 
 enum class Message {
-  kUsage,           // the whole tool
-  kExportUsage,     // sbrep export
-  kRegUsage,        // sbrep reg
-  kUnknownCommand,  // %1 the word, %2 the nearest command
-  kUnknownOption,   // %1 the option, %2 the nearest option
-  kNeedsValue,      // %1 the option
+  kUsage,               // the whole tool
+  kExportUsage,         // sbrep export
+  kRegUsage,            // sbrep reg
+  kCheckUsage,          // sbrep check
+  kShowUsage,           // sbrep show
+  kUnknownCommand,      // %1 the word, %2 the nearest command
+  kUnknownOption,       // %1 the option, %2 the nearest option
+  kNeedsValue,          // %1 the option
+  kNeedsNonEmptyValue,  // %1 the option
   kPeriodFormat,
   kMoreThanOneSource,
   kSourceMissing,
+  kMoreThanOneFile,
+  kFileMissing,
+  kStatementValue,  // %1 the value given
   kOutNeeded,
   kNoAction,
   kUnknownAction,   // %1 the word, %2 the nearest action
@@ -45,10 +51,27 @@ enum class Message {
   kTryWithoutInteger,
   kCannotOpenKey,  // %1 the key, %2 the store note
   kStoreNote,      // %1 the settings store file
+  // sbrep check's report; a statement's fault is the module's own reason.
+  kCheckPassed,           // %1 the source
+  kCheckFailed,           // %1 the source
+  kCheckIncomeStatement,  // %1 income rows, %2 supplement rows, %3 the report date
+  kCheckIncomeFault,      // %1 the reason
+  kCheckBalanceSheet,     // %1 items, %2 the report date
+  kCheckBalanceFault,     // %1 the reason
+  // Why sbrep show cannot show a file that loaded.
+  kNoStatementRecords,    // %1 the statement's record name
+  kOtherDocumentElement,  // %1 the document element's name
+  // Text from outside that the narrow encoding cannot hold without loss.
+  kArgumentNotUtf8,  // %1 its position, %2 the argument
+  kLineNotUtf8,      // %1 the line
+  kArgumentNotAnsi,  // %1 its position, %2 the argument
+  kLineNotAnsi,      // %1 the line
+  kCount             // not a message: how many there are
 };
 
-// The text of `message` in CurrentLanguage(), as narrow text, with %1, %2, ...
-// replaced by `args` (narrow text, inserted as they are).
+// The text of `message` (not kCount) in CurrentLanguage(), as narrow text,
+// with %1, %2, ... replaced by `args` (narrow text, inserted as they are: a
+// "%1" inside an argument stays as it is).
 System::AnsiString Text(Message message, std::initializer_list<System::AnsiString> args = {});
 
 // Of `known`, the word nearest to `word`: the one it begins, else the one with

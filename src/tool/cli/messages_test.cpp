@@ -32,10 +32,35 @@ TEST(MessagesTest, OneLanguageAtATimeWithTheArgumentsInPlace) {
   EXPECT_EQ(U(cli::Text(cli::Message::kUnknownOption, {option, "--out"})),
             "unknown option --输出 (did you mean --out?)");
   EXPECT_EQ(U(cli::Text(cli::Message::kExportUsage)).rfind("usage: sbrep export", 0), 0u);
+  // A placeholder inside an argument (a path, say) is not expanded again.
+  EXPECT_EQ(U(cli::Text(cli::Message::kUnknownOption, {"--a%2%1", "--out"})),
+            "unknown option --a%2%1 (did you mean --out?)");
   cli::SetLanguage(cli::Language::kChinese);
   EXPECT_EQ(U(cli::Text(cli::Message::kUnknownOption, {option, "--out"})),
             "未知选项 --输出 (是否要用 --out?)");
   EXPECT_EQ(U(cli::Text(cli::Message::kRegUsage)).rfind("用法: sbrep reg get", 0), 0u);
+  cli::SetLanguage(cli::Language::kEnglish);
+}
+
+// A translation that drops or adds a placeholder would lose the option, path
+// or reason the message is about in one language only.
+TEST(MessagesTest, BothLanguagesTakeTheSameArguments) {
+  const std::initializer_list<System::AnsiString> args = {"<1>", "<2>", "<3>"};
+  for (int i = 0; i < static_cast<int>(cli::Message::kCount); ++i) {
+    const auto message = static_cast<cli::Message>(i);
+    cli::SetLanguage(cli::Language::kEnglish);
+    const std::string english = U(cli::Text(message, args));
+    cli::SetLanguage(cli::Language::kChinese);
+    const std::string chinese = U(cli::Text(message, args));
+    EXPECT_FALSE(english.empty()) << "message " << i;
+    EXPECT_NE(english, chinese) << "message " << i;
+    for (const char* arg : {"<1>", "<2>", "<3>"}) {
+      EXPECT_EQ(english.find(arg) == std::string::npos, chinese.find(arg) == std::string::npos)
+          << "message " << i << ", argument " << arg << ":\n"
+          << english << "\n"
+          << chinese;
+    }
+  }
   cli::SetLanguage(cli::Language::kEnglish);
 }
 

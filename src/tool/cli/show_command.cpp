@@ -1,10 +1,11 @@
 #include "cli/show_command.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "cli/console.h"
-#include "cli/export_command.h"
+#include "cli/messages.h"
 #include "cli/text_table.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -12,10 +13,10 @@
 namespace cli {
 namespace {
 
-using platform::AnsiFromUtf8;
-
 constexpr std::u16string_view kIndent = u"  ";
 
+// The titles, "报告日" and the column names are the records' own element names,
+// not the tool's words: the tables read as the file does, in every locale.
 std::u16string Title(const ShownStatement& statement, bool attributes) {
   std::u16string title = platform::WideFromUtf8(statement.title);
   title += u"  报告日：";
@@ -51,51 +52,58 @@ TextTable StatementTable(const ShownStatement& statement) {
 struct ShowOptions {
   AnsiString file;
   StatementChoice choice = StatementChoice::kAll;
+  bool help = false;
 };
 
+// The options `sbrep show` knows, for the nearest one to a mistyped word.
+const std::vector<std::string_view> kShowOptions = {"--statement", "--help"};
+
+// Parses the words after "show"; on a usage error sets `error` (narrow text).
 std::optional<ShowOptions> ParseShowOptions(const std::vector<AnsiString>& args,
-                                            std::string& error) {
+                                            AnsiString& error) {
   std::optional<AnsiString> file;
   StatementChoice choice = StatementChoice::kAll;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i].str();
+    if (word == "--help" || word == "-h") return ShowOptions{{}, choice, true};
     if (word.rfind("--", 0) != 0) {
       if (file) {
-        error = "more than one FILE";
+        error = Text(Message::kMoreThanOneFile);
         return std::nullopt;
       }
       file = args[i];
       continue;
     }
-    // --statement VALUE or --statement=VALUE, the only option.
+    // --statement VALUE or --statement=VALUE, the only option with a value.
     const std::size_t equals = word.find('=');
-    if (word.substr(0, equals) != "--statement") {
-      error = "unknown option " + word;
+    const std::string_view name = std::string_view(word).substr(0, equals);
+    if (name != "--statement") {
+      error = Text(Message::kUnknownOption, {args[i], AnsiString(Nearest(name, kShowOptions))});
       return std::nullopt;
     }
-    std::string value;
+    AnsiString value;
     if (equals != std::string::npos) {
-      value = word.substr(equals + 1);
+      value = AnsiString(word.substr(equals + 1));
     } else if (i + 1 < args.size()) {
-      value = args[++i].str();
+      value = args[++i];
     } else {
-      error = "--statement needs a value";
+      error = Text(Message::kNeedsValue, {AnsiString(name)});
       return std::nullopt;
     }
-    if (value == "balance") {
+    if (value.str() == "balance") {
       choice = StatementChoice::kBalanceSheet;
-    } else if (value == "income") {
+    } else if (value.str() == "income") {
       choice = StatementChoice::kIncomeStatement;
     } else {
-      error = "--statement takes balance or income";
+      error = Text(Message::kStatementValue, {value});
       return std::nullopt;
     }
   }
   if (!file) {
-    error = "FILE is missing";
+    error = Text(Message::kFileMissing);
     return std::nullopt;
   }
-  return ShowOptions{*file, choice};
+  return ShowOptions{*file, choice, false};
 }
 
 }  // namespace
@@ -114,18 +122,22 @@ std::vector<std::u16string> RenderStatements(const std::vector<ShownStatement>& 
 }
 
 int RunShowCommand(const std::vector<AnsiString>& args) {
-  std::string error;
+  AnsiString error;
   const std::optional<ShowOptions> options = ParseShowOptions(args, error);
+  if (options && options->help) {
+    PrintOut(Text(Message::kShowUsage));
+    return 0;
+  }
   if (!options) {
-    PrintErr(AnsiFromUtf8("sbrep show: " + error));
-    PrintErr(UsageText());
+    PrintErr("sbrep show: " + error);
+    PrintErr(Text(Message::kShowUsage));
     return 2;
   }
   std::vector<ShownStatement> statements;
   try {
     statements = LoadShownStatements(options->file, options->choice);
   } catch (const Sysutils::Exception& failure) {
-    PrintErr(AnsiFromUtf8("sbrep show: ") + failure.Message());
+    PrintErr("sbrep show: " + failure.Message());
     return 1;
   }
   for (const std::u16string& line : RenderStatements(statements, StdoutShowsAttributes())) {

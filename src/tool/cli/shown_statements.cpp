@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "cli/messages.h"
 #include "entry/filing_source.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
@@ -101,7 +102,7 @@ ShownStatement StatementFromFile(const platform::XmlNode& root, std::string_view
     shown.records.push_back(std::move(shown_record));
   }
   if (shown.records.empty()) {
-    throw Sysutils::Exception(AnsiFromUtf8("月度财务报表中没有“" + std::string(title) + "”记录"));
+    throw Sysutils::Exception(Text(Message::kNoStatementRecords, {AnsiFromUtf8(title)}));
   }
   return shown;
 }
@@ -131,9 +132,8 @@ std::vector<ShownStatement> LoadShownStatements(const System::AnsiString& path,
       shown.push_back(StatementFromFile(root, kSupplementTitle, false, false));
     }
   } else {
-    throw Sysutils::Exception(AnsiFromUtf8("文档元素是“") + platform::AnsiFromWide(root_name) +
-                              AnsiFromUtf8("”，既不是申报数据的“DZSBB”，也不是月度财务报表的“"
-                                           "月度财务报表”"));
+    throw Sysutils::Exception(
+        Text(Message::kOtherDocumentElement, {platform::AnsiFromWide(root_name)}));
   }
   return shown;
 }
