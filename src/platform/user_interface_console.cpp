@@ -1,13 +1,11 @@
 // The user interface of the native shared library: the folder question is asked
 // on the terminal, the information is printed. The terminal speaks UTF-8.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 #include "sbrep/sysutils.h"
@@ -17,31 +15,17 @@ namespace {
 
 constexpr char kPrompt[] = "文件夹: ";
 
-// stdio rather than iostreams: their start-up alone costs a short-lived process
-// a noticeable part of its run.
-bool ReadStandardInputLine(std::string& line) {
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
-  const ssize_t length = getline(&buffer, &capacity, stdin);
-  const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
-  if (length < 0) return false;
-  line.assign(buffer, static_cast<std::size_t>(length));
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  return true;
-}
-
 class ConsoleUserInterface : public UserInterface {
  public:
   // Without a terminal nobody can answer, and a script must not hang on a
   // question: that counts as a cancel.
   bool ChooseFolder(const AnsiString& instruction, AnsiString& folder) override {
-    if (!isatty(STDIN_FILENO)) return false;
+    if (!StdinIsTerminal()) return false;
     std::fprintf(stderr, "%s\n%s", Utf8FromAnsi(instruction.view()).c_str(), kPrompt);
     std::fflush(stderr);
-    std::string answer;
-    if (!ReadStandardInputLine(answer)) return false;
-    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-    if (answer.empty()) return false;
+    const std::optional<std::string> line = ReadInputLine();
+    if (!line || line->empty()) return false;
+    const std::string& answer = *line;
     // A byte that is no UTF-8 would become '?' and name another folder.
     std::optional<AnsiString> narrow = AnsiFromUtf8Exactly(answer);
     if (!narrow) {

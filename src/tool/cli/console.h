@@ -33,12 +33,12 @@ void PrintOutWide(std::u16string_view text);
 // output that scripts read, such as JSON.
 void PrintOutUtf8(std::string_view text);
 
-bool StdinIsTerminal();
 // True when standard output is a terminal that shows text attributes (bold):
 // never for a file or a pipe, nor where NO_COLOR is set or TERM is "dumb".
 bool StdoutShowsAttributes();
-// One line from standard input without its line break; nothing at end of input.
-// Throws Sysutils::Exception when the line cannot be converted without loss.
+// One line from standard input (platform::ReadInputLine) as narrow text; nothing
+// at the end of input. Throws Sysutils::Exception when the line cannot be
+// converted without loss.
 std::optional<AnsiString> ReadLine();
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 
 #include "cli/console.h"
 #include "cli/messages.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -56,24 +57,16 @@ void PrintOutUtf8(std::string_view text) {
   std::fflush(stdout);
 }
 
-bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
-
 bool StdoutShowsAttributes() {
   if (isatty(STDOUT_FILENO) != 1 || std::getenv("NO_COLOR") != nullptr) return false;
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
-// stdio rather than iostreams, whose start-up a short-lived tool would pay.
 std::optional<AnsiString> ReadLine() {
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
-  const ssize_t length = getline(&buffer, &capacity, stdin);
-  const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
-  if (length < 0) return std::nullopt;
-  std::string line(buffer, static_cast<std::size_t>(length));
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return Exactly(line, Message::kLineNotUtf8);
+  const std::optional<std::string> line = platform::ReadInputLine();
+  if (!line) return std::nullopt;
+  return Exactly(*line, Message::kLineNotUtf8);
 }
 
 }  // namespace cli

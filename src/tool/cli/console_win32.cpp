@@ -8,6 +8,7 @@
 
 #include "cli/console.h"
 #include "cli/messages.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -91,25 +92,13 @@ void PrintOutUtf8(std::string_view text) {
   if (!WriteToConsole(handle, platform::WideFromUtf8(text))) WriteBytes(handle, std::string(text));
 }
 
-bool StdinIsTerminal() {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
-
 // The classic console shows escape sequences as text; tables go out plain.
 bool StdoutShowsAttributes() { return false; }
 
 std::optional<AnsiString> ReadLine() {
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  std::u16string line;
-  wchar_t c = 0;
-  DWORD read = 0;
-  while (ReadConsoleW(input, &c, 1, &read, nullptr) && read == 1) {
-    if (c == L'\n') return Exactly(line, Message::kLineNotAnsi);
-    if (c != L'\r') line.push_back(static_cast<char16_t>(c));
-  }
-  if (line.empty()) return std::nullopt;
-  return Exactly(line, Message::kLineNotAnsi);
+  const std::optional<std::string> line = platform::ReadInputLine();
+  if (!line) return std::nullopt;
+  return Exactly(platform::WideFromUtf8(*line), Message::kLineNotAnsi);
 }
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 #include "host/host_settings.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -149,7 +150,7 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
     PrintOut(Text(Message::kExportUsage));
     return 0;
   }
-  if (options && !options->out && !StdinIsTerminal()) {
+  if (options && !options->out && !platform::StdinIsTerminal()) {
     error = Text(Message::kOutNeeded);
     options.reset();
   }
