@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "platform/text.h"
-#include "unprivileged.h"
 #include "sbrep/sysutils.h"
+#include "unprivileged.h"
 
 namespace platform {
 namespace {
@@ -224,9 +224,8 @@ TEST(ChosenFolderTest, IsAbsoluteWithoutTrailingSeparators) {
     const char* given;
     std::string chosen;
   } cases[] = {
-      {"/tmp/out//", "/tmp/out"},     {"/", "/"},
-      {"//", "/"},                    {"出口/", cwd + "/出口"},
-      {"/a\\", "/a\\"},           {"", ""},
+      {"/tmp/out//", "/tmp/out"}, {"/", "/"},       {"//", "/"},
+      {"出口/", cwd + "/出口"},   {"/a\\", "/a\\"}, {"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8FromAnsi(ChosenFolder(AnsiFromUtf8(c.given)).view()), c.chosen) << c.given;

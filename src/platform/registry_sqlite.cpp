@@ -51,7 +51,6 @@ constexpr std::size_t kMaxValueNameLength = 16383;
 // SQLite's functions; every call below comes after OpenStore has loaded them.
 const SqliteLibrary& Sqlite() { return *LoadSqlite(); }
 
-
 constexpr const char* kSchema = R"sql(
 CREATE TABLE registry_key (
   id INTEGER PRIMARY KEY,
@@ -427,7 +426,6 @@ std::shared_ptr<Store> AcquireStore(bool create) {
   return current;
 }
 
-
 }  // namespace
 
 struct TRegistry::Impl {
@@ -634,8 +632,8 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
     throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"));
   }
   const std::int64_t number = find.Int(1);
-  if (KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0))) != RegDataType::kInteger || find.ColumnType(1) != SQLITE_INTEGER ||
-      number < INT32_MIN || number > INT32_MAX) {
+  if (KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0))) != RegDataType::kInteger ||
+      find.ColumnType(1) != SQLITE_INTEGER || number < INT32_MIN || number > INT32_MAX) {
     throw Sysutils::ERegistryError(
         AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是整数，无法读取"));
   }

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "unprivileged.h"
 #include "sbrep/sysutils.h"
+#include "unprivileged.h"
 
 namespace platform {
 namespace {
@@ -537,8 +537,8 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastCommittedValue) {
   ASSERT_GE(reader, 0);
   if (reader == 0) {
     TRegistry registry;
-    const bool read = registry.OpenKey("SOFTWARE\\K", false) &&
-                      registry.ReadString("v").str() == "committed";
+    const bool read =
+        registry.OpenKey("SOFTWARE\\K", false) && registry.ReadString("v").str() == "committed";
     _exit(read ? 0 : 1);
   }
   int status = 0;

@@ -57,7 +57,6 @@ std::optional<std::wstring> NormalisedPath(const AnsiString& key) {
   return std::wstring(normal.begin(), normal.end());
 }
 
-
 }  // namespace
 
 struct TRegistry::Impl {

@@ -121,10 +121,8 @@ TEST_F(RegistryContract, PathRules) {
     bool opens;
   };
   const Case cases[] = {
-      {root_ + "\\A\\B", true},
-      {"\\" + root_ + "\\a\\b", true},
-      {root_ + "\\\\A\\B\\\\", true},
-      {"\\\\" + root_ + "\\A\\B", false},
+      {root_ + "\\A\\B", true},       {"\\" + root_ + "\\a\\b", true},
+      {root_ + "\\\\A\\B\\\\", true}, {"\\\\" + root_ + "\\A\\B", false},
       {root_ + "\\A\\C", false},
   };
   for (const Case& c : cases) {

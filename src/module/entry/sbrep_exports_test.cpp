@@ -1,9 +1,9 @@
 // The C entry points as a host calls them. Paths that would ask the user for a
 // folder are covered through the Windows test host, which can answer dialogs.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/text.h"
 #include "sbrep/sbrep.h"

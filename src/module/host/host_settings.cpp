@@ -1,8 +1,8 @@
 #include "host/host_settings.h"
 
+#include "base/product_key.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "base/product_key.h"
 #include "sbrep/sysutils.h"
 
 namespace host {

@@ -1,8 +1,8 @@
 #include "host/tolvane.h"
 
-#include <ctime>
-
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include "host/host_settings_testing.h"
 #include "sbrep/sysutils.h"

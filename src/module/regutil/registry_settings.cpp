@@ -2,9 +2,9 @@
 // the path), does its one operation and closes the key when the accessor goes.
 #include <memory>
 
+#include "base/product_key.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "base/product_key.h"
 #include "sbrep/regutil.h"
 #include "sbrep/sysutils.h"
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/product_key.h"
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "base/product_key.h"
 #include "sbrep/classes.h"
 #include "sbrep/sysutils.h"
 
