@@ -17,11 +17,17 @@ constexpr SqliteLibrary kLinked{
 };
 
 const SqliteLibrary* Configure() {
+  // Each must come before SQLite's initialisation; one fails harmlessly if
+  // something initialised it earlier.
   // No page cache allocated in advance: by default every connection's cache
   // starts with 20 pages (about 90 KB), each touched once to chain it, where an
-  // export reads three or four pages. Must come before SQLite's initialisation;
-  // it fails harmlessly if something initialised it earlier.
+  // export reads three or four pages.
   sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  // No lock of SQLite's own around every call on the connection: the store
+  // makes every call under its own mutex (registry_sqlite.cpp). Nor the counting
+  // of memory in use, which nothing asks for.
+  sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   return &kLinked;
 }
 
