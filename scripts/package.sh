@@ -66,7 +66,7 @@ mkdir -p "$work/shlibdeps/debian" "$stage/DEBIAN"
 printf 'Source: sbrep\n\nPackage: sbrep\nArchitecture: any\n' >"$work/shlibdeps/debian/control"
 depends=$(cd "$work/shlibdeps" && dpkg-shlibdeps -O -e"$stage/$libdir/libsbrep.so.$version" \
   -e"$stage/usr/bin/sbrep" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
-# SQLite is loaded at run time (dlopen), which dpkg-shlibdeps cannot see.
+# The library loads SQLite at run time (dlopen), which dpkg-shlibdeps cannot see.
 depends="$depends, libsqlite3-0 (>= 3.7.15)"
 echo "libsbrep $major sbrep (>= $version)" >"$stage/DEBIAN/shlibs"
 echo "activate-noawait ldconfig" >"$stage/DEBIAN/triggers"

@@ -220,15 +220,40 @@ Identity Identify(sqlite3* db) {
                                                                   : Identity::kForeign;
 }
 
+// Key ids by their folded paths (as Store::key_ids) of the store's first keys:
+// the keys an export opens, found with one statement in the read that identifies
+// the file instead of one look-up (and one read of the file) per level. Ids only
+// ever grow and a parent is created before its children, so taking the keys in
+// id order sees every parent before its children; a key beyond the first ones
+// is looked up when it is opened.
+using KeyIds = std::map<std::string, std::int64_t>;
+constexpr int kKeysReadAtOpen = 64;
+
+void ReadFirstKeys(sqlite3* db, KeyIds& key_ids) {
+  Statement keys(db, "SELECT id, parent, folded FROM registry_key ORDER BY id LIMIT ?1");
+  keys.Bind(1, std::int64_t{kKeysReadAtOpen});
+  std::map<std::int64_t, std::string> paths{{kHiveKeyId, std::string()}};
+  while (keys.Step("读取注册表键失败")) {
+    if (keys.ColumnType(1) == SQLITE_NULL) continue;  // the hive
+    const auto parent = paths.find(keys.Int(1));
+    if (parent == paths.end()) continue;
+    std::string path = parent->second + keys.Text(2) + '\\';
+    key_ids.emplace(path, keys.Int(0));
+    paths.emplace(keys.Int(0), std::move(path));
+  }
+}
+
 // Identify in one read transaction: its reads must see one state of the file,
 // not the "no id yet" of before and the tables of after another process's
-// creation of the store.
+// creation of the store. With `key_ids`, a store's first keys are read in the
+// same transaction.
 // Throws Sysutils::ERegistryError; `failure` (when given) gets SQLite's extended
 // code of what failed, which the rollback would otherwise overwrite.
-Identity IdentifyNow(sqlite3* db, int* failure = nullptr) {
+Identity IdentifyNow(sqlite3* db, int* failure = nullptr, KeyIds* key_ids = nullptr) {
   Execute(db, "BEGIN", "读取注册表存储的文件头失败");
   try {
     const Identity identity = Identify(db);
+    if (identity == Identity::kStore && key_ids) ReadFirstKeys(db, *key_ids);
     Execute(db, "COMMIT", "读取注册表存储的文件头失败");
     return identity;
   } catch (...) {
@@ -297,7 +322,7 @@ struct Store {
   pid_t owner = 0;  // a connection must not be used across fork()
   // Ids of keys found or created, by their folded path. The store has no way
   // to delete a key, so an id once found stays right for this file.
-  std::map<std::string, std::int64_t> key_ids;
+  KeyIds key_ids;
 
   // The look-ups prepared once on `db` (see Statement).
   sqlite3_stmt* find_key = nullptr;
@@ -399,14 +424,14 @@ std::shared_ptr<Store> AcquireStore(bool create) {
       Identity identity;
       int failure = SQLITE_OK;
       try {
-        identity = IdentifyNow(store->db.get(), &failure);
+        identity = IdentifyNow(store->db.get(), &failure, &store->key_ids);
       } catch (const Sysutils::ERegistryError&) {
         // A writer killed in the middle of a write left its journal: only a
         // connection that may write can roll it back before anyone reads.
         if (failure != SQLITE_READONLY_ROLLBACK || !store->MakeWritable(false)) {
           throw;
         }
-        identity = IdentifyNow(store->db.get());
+        identity = IdentifyNow(store->db.get(), nullptr, &store->key_ids);
       }
       if (identity == Identity::kForeign || (identity == Identity::kEmpty && !create)) {
         return nullptr;

@@ -69,6 +69,15 @@ class RegistryTest : public ::testing::Test {
     return rows;
   }
 
+  // Drops the process's connection to the store, so that the next use opens
+  // the file anew, as another process would.
+  void Reconnect() {
+    SetRegistryStorePath(AnsiFromUtf8((folder_ / "elsewhere.db").string()));
+    TRegistry elsewhere;
+    EXPECT_FALSE(elsewhere.OpenKeyReadOnly("Software"));
+    SetRegistryStorePath(AnsiFromUtf8(store_.string()));
+  }
+
   fs::path folder_;
   fs::path store_;
 };
@@ -99,6 +108,42 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreLetterCase) {
   registry.WriteString("VALUE", "second");
   EXPECT_EQ(Names(registry), (std::vector<std::string>{"Value", "纳税人名称"}));
   EXPECT_EQ(registry.ReadString("value"), "second");
+}
+
+// Opening the store finds its first keys in one read; the keys beyond them, and
+// those another process creates later, are looked up when opened. Each is its
+// own key, also where names repeat at other levels.
+TEST_F(RegistryTest, KeysFoundAtOpenAndLaterAreEachTheirOwn) {
+  std::vector<std::string> keys = {"A", "A\\B", "B", "B\\A", "A\\B\\A"};
+  for (int i = 0; i < 70; ++i) keys.push_back("Many\\K" + std::to_string(i));
+  keys.push_back("Late\\B");
+  for (const std::string& key : keys) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString("v", key);
+  }
+  Reconnect();
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("A"));
+  }
+  // Another process adds B\New once this one has the store open.
+  Sql("INSERT INTO registry_key (parent, name, folded) "
+      "SELECT id, 'New', 'NEW' FROM registry_key WHERE parent = 1 AND folded = 'B';"
+      "INSERT INTO registry_value (key, name, folded, type, data) "
+      "SELECT max(id), 'v', 'V', 1, 'B\\New' FROM registry_key;");
+  keys.push_back("B\\New");
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+    EXPECT_EQ(registry.ReadString("v").str(), key);
+  }
+  TRegistry registry;
+  EXPECT_TRUE(registry.OpenKeyReadOnly("a\\b\\a"));
+  for (const char* missing : {"A\\A", "B\\B", "Late\\A", "Many\\K70"}) {
+    EXPECT_FALSE(registry.OpenKeyReadOnly(missing)) << missing;
+  }
 }
 
 TEST_F(RegistryTest, ValueKindsAndWhatEachReadGives) {

@@ -1,10 +1,15 @@
-// SQLite for the settings store, loaded the first time a store is opened.
+// SQLite for the settings store, reached through one table of functions.
 //
 // Most runs never open the store: an export given its values on the command line
-// reads nothing from it. Linked in, SQLite and the maths library its SQL
-// functions need would be mapped and relocated at every start of every program
-// of the module, a quarter of a millisecond of an export that takes two
-// (bench/README.md); loaded on demand, they cost only the runs that use them.
+// reads nothing from it. Two ways of providing the functions, one per program:
+// - sqlite_library_dlopen.cpp (the library, which lives in its host's process,
+//   and the test programs): Debian's shared libsqlite3, loaded the first time a
+//   store is opened. Linked in, it and the maths library its SQL functions need
+//   would be mapped and relocated at every start of the host.
+// - sqlite_library_linked.cpp (the sbrep tool): SQLite's static archive linked
+//   into the program, which costs a start nothing (no library to map, no
+//   relocations in a position-dependent program) and spares the store's first
+//   open the loading of the library (bench/README.md).
 #pragma once
 
 #include <sqlite3.h>
@@ -36,9 +41,9 @@ struct SqliteLibrary {
   decltype(&::sqlite3_last_insert_rowid) last_insert_rowid;
 };
 
-// The library, loaded on the first call (from any thread); null when it cannot
-// be loaded or lacks a function, which the store treats as a store it cannot
-// open. Loaded once, it stays for the life of the process.
+// The functions, ready on the first call (from any thread); null when the
+// library cannot be loaded or lacks a function, which the store treats as a
+// store it cannot open. Once there, they stay for the life of the process.
 const SqliteLibrary* LoadSqlite();
 
 }  // namespace platform

@@ -124,6 +124,11 @@ check "reading it wrote nothing beside it" test "$(ls -A "$work/ro")" = registry
 # ---- No store at all: SQLite is not even loaded ----------------------------------
 LD_DEBUG=files "$tool" export "$sample" --out "$work/dir" "${good[@]}" >/dev/null 2>"$work/err" </dev/null
 check "no store file: libsqlite3 is not loaded" test "$(grep -c 'libsqlite3' "$work/err")" -eq 0
+# Nor libm, which SQLite's maths functions would need; the sanitizers' runtime
+# needs it anyway.
+if ! ldd "$tool" | grep -q libasan; then
+  check "no store file: libm is not loaded" test "$(grep -c 'libm\.so' "$work/err")" -eq 0
+fi
 rm -f "$work/dir"/*
 
 # ---- kill -9 during exports, then one clean export --------------------------------

@@ -1,3 +1,4 @@
+// Debian's shared libsqlite3, loaded the first time the store is opened.
 #include "platform/sqlite_library.h"
 
 #include <dlfcn.h>
