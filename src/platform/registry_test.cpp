@@ -146,51 +146,6 @@ TEST_F(RegistryTest, KeysFoundAtOpenAndLaterAreEachTheirOwn) {
   }
 }
 
-TEST_F(RegistryTest, ValueKindsAndWhatEachReadGives) {
-  TRegistry registry;
-  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Kinds", true));
-  registry.WriteString("plain", N("文本"));
-  registry.WriteExpandString("expand", "%SystemRoot%\\x");
-  registry.WriteString("nul", AnsiString(std::string("ab\0cd", 5)));
-  registry.WriteString("empty", "");
-  registry.WriteInteger("number", -5);
-  const unsigned char bytes[] = {1, 2, 3};
-  registry.WriteBinaryData("binary", bytes, sizeof bytes);
-  registry.WriteBinaryData("empty binary", nullptr, 0);
-
-  struct Case {
-    const char* name;
-    RegDataType kind;
-    std::optional<std::string> string;  // nothing: ReadString throws
-    std::optional<int> integer;         // nothing: ReadInteger throws
-  };
-  const Case cases[] = {
-      {"plain", RegDataType::kString, "文本", std::nullopt},
-      {"expand", RegDataType::kExpandString, "%SystemRoot%\\x", std::nullopt},
-      {"nul", RegDataType::kString, "ab", std::nullopt},
-      {"empty", RegDataType::kString, "", std::nullopt},
-      {"number", RegDataType::kInteger, std::nullopt, -5},
-      {"binary", RegDataType::kBinary, std::nullopt, std::nullopt},
-      {"empty binary", RegDataType::kBinary, std::nullopt, std::nullopt},
-      {"missing", RegDataType::kNone, "", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(registry.GetDataType(c.name), c.kind);
-    EXPECT_EQ(registry.ValueExists(c.name), c.kind != RegDataType::kNone);
-    if (c.string) {
-      EXPECT_EQ(Utf8FromAnsi(registry.ReadString(c.name).view()), *c.string);
-    } else {
-      EXPECT_THROW(registry.ReadString(c.name), Sysutils::ERegistryError);
-    }
-    if (c.integer) {
-      EXPECT_EQ(registry.ReadInteger(c.name), *c.integer);
-    } else {
-      EXPECT_THROW(registry.ReadInteger(c.name), Sysutils::ERegistryError);
-    }
-  }
-}
-
 TEST_F(RegistryTest, KindsWrittenByOtherProgramsAreUnreadable) {
   {
     TRegistry registry;
@@ -227,38 +182,22 @@ TEST_F(RegistryTest, DefaultValueDeleteAndListing) {
   EXPECT_EQ(Names(registry), std::vector<std::string>{"Alpha"});
 }
 
-TEST_F(RegistryTest, PathRules) {
+// The path rules both backends share are in the registry's contract tests; the
+// store alone opens the hive itself and keeps every level as its own key row.
+TEST_F(RegistryTest, PathRulesOfTheStore) {
   {
     TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\A\\\\B\\", true));
-    registry.WriteString("where", "A\\B");
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\A", true));
     ASSERT_TRUE(registry.OpenKey("", true));
     registry.WriteString("where", "hive");
   }
-  struct Case {
-    const char* path;
-    std::optional<std::string> where;  // nothing: the key does not open
-  };
-  const Case cases[] = {
-      {"SOFTWARE\\A\\B", "A\\B"},
-      {"\\SOFTWARE\\A\\B", "A\\B"},
-      {"SOFTWARE\\\\A\\B\\\\", "A\\B"},
-      {"\\\\SOFTWARE\\A\\B", std::nullopt},
-      {"", "hive"},
-      {"\\", "hive"},
-      {"SOFTWARE\\A\\C", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
+  for (const char* path : {"", "\\"}) {
+    SCOPED_TRACE(path);
     TRegistry registry;
-    EXPECT_EQ(registry.OpenKey(c.path, false), c.where.has_value());
-    EXPECT_EQ(registry.HasCurrentKey(), c.where.has_value());
-    if (c.where) {
-      EXPECT_EQ(registry.ReadString("where").str(), *c.where);
-    }
+    ASSERT_TRUE(registry.OpenKey(path, false));
+    EXPECT_EQ(registry.ReadString("where").str(), "hive");
   }
   TRegistry registry;
-  EXPECT_FALSE(registry.OpenKey("\\\\SOFTWARE\\New", true));
   // A Chinese name whose second byte in GB18030 is a backslash (0x5C) is one level.
   const AnsiString tricky = N("SOFTWARE\\乗");
   ASSERT_EQ(tricky.str().back(), '\\');

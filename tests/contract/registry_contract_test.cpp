@@ -62,6 +62,7 @@ TEST_F(RegistryContract, ValueKindsAndWhatEachReadGives) {
   registry.WriteInteger("number", -5);
   const unsigned char bytes[] = {1, 2, 3};
   registry.WriteBinaryData("binary", bytes, sizeof bytes);
+  registry.WriteBinaryData("empty binary", nullptr, 0);
 
   struct Case {
     const char* name;
@@ -77,6 +78,7 @@ TEST_F(RegistryContract, ValueKindsAndWhatEachReadGives) {
       {"empty", RegDataType::kString, "", std::nullopt},
       {"number", RegDataType::kInteger, std::nullopt, -5},
       {"binary", RegDataType::kBinary, std::nullopt, std::nullopt},
+      {"empty binary", RegDataType::kBinary, std::nullopt, std::nullopt},
       {"missing", RegDataType::kNone, "", std::nullopt},
   };
   for (const Case& c : cases) {
