@@ -68,25 +68,16 @@ class FileSystemTest : public testing::Test {
   std::string folder_;
 };
 
-TEST_F(FileSystemTest, FileExistsOnlyForRegularFiles) {
+// What both backends do with files is the file system's contract tests; here
+// what only the POSIX one has.
+TEST_F(FileSystemTest, ANarrowPathNamesTheFileByItsUtf8Name) {
   const AnsiString file = Path("资产负债表.XML");
   Put(file, "12345");
   EXPECT_TRUE(FileExists(file));
-  EXPECT_EQ(FileSize(file), 5u);
-  // The narrow GB18030 path names the file by its UTF-8 name on disk.
   EXPECT_EQ(Listing(), std::set<std::string>{"资产负债表.XML"});
-
-  EXPECT_FALSE(FileExists(AnsiFromUtf8(folder_)));
-  EXPECT_FALSE(FileSize(AnsiFromUtf8(folder_)));
-  EXPECT_FALSE(FileExists(Path("missing.xml")));
-  EXPECT_FALSE(FileSize(Path("missing.xml")));
-  EXPECT_FALSE(FileExists(""));
-  EXPECT_FALSE(FileSize(""));
   EXPECT_EQ(kPathDelimiter, '/');
 }
 
-// A narrow path that is not valid GB18030 names no file, rather than the file
-// its replacement characters would name.
 TEST_F(FileSystemTest, ANarrowPathThatIsNoTextNamesNoFile) {
   Put(AnsiFromUtf8(folder_ + "/x\uFFFD.XML"), "kept");
   const AnsiString invalid = AnsiString(folder_ + "/x\xFF.XML");
@@ -97,44 +88,25 @@ TEST_F(FileSystemTest, ANarrowPathThatIsNoTextNamesNoFile) {
   EXPECT_EQ(Listing(), std::set<std::string>{"x\uFFFD.XML"});
 }
 
-TEST_F(FileSystemTest, SaveCreatesAndReplaces) {
+TEST_F(FileSystemTest, AReplacedFileKeepsItsPermissions) {
   const AnsiString target = Path("YDCWBB_1_20247.XML");
-  WriteFileAtomically(target, "first version, longer than the second");
-  EXPECT_EQ(Read(target), "first version, longer than the second");
+  WriteFileAtomically(target, "first version");
   ASSERT_EQ(chmod(Utf8FromAnsi(target.view()).c_str(), 0640), 0);
-
-  const std::string large(3 * 1024 * 1024 + 7, 'x');
-  WriteFileAtomically(target, large);
-  EXPECT_EQ(Read(target), large);
-  WriteFileAtomically(target, "");
-  EXPECT_EQ(Read(target), "");
+  WriteFileAtomically(target, "second");
+  EXPECT_EQ(Read(target), "second");
   EXPECT_EQ(Listing(), std::set<std::string>{"YDCWBB_1_20247.XML"});  // no temporary left
   struct stat info;
   ASSERT_EQ(stat(Utf8FromAnsi(target.view()).c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);  // a replaced file keeps its permissions
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST_F(FileSystemTest, FailedWriteLeavesTheOldFile) {
+TEST_F(FileSystemTest, AFailedWriteSaysWhatTheSystemSaid) {
   const AnsiString target = Path("报表.XML");
   Put(target, "old");
   FailNthWriteForTesting(1);
   EXPECT_EQ(SaveError(target, "new contents"),
             "无法写入文件“" + folder_ + "/报表.XML”：No space left on device");
   EXPECT_EQ(Read(target), "old");
-  EXPECT_EQ(Listing(), std::set<std::string>{"报表.XML"});
-
-  // A failed save of a new file leaves nothing at all.
-  FailNthWriteForTesting(1);
-  SaveError(Path("new.XML"), "x");
-  EXPECT_EQ(Listing(), std::set<std::string>{"报表.XML"});
-}
-
-TEST_F(FileSystemTest, WriteSeamCountsWritesFromNowOn) {
-  FailNthWriteForTesting(2);
-  WriteFileAtomically(Path("a.XML"), "one write");
-  SaveError(Path("b.XML"), "the second write fails");
-  WriteFileAtomically(Path("c.XML"), "the seam is used up");
-  EXPECT_EQ(Listing(), (std::set<std::string>{"a.XML", "c.XML"}));
 }
 
 TEST_F(FileSystemTest, RefusesAReadOnlyFile) {
