@@ -1,8 +1,7 @@
 #include "platform/xml_text_check.h"
 
-#include <cstdio>
-
 #include "platform/gb18030.h"
+#include "platform/xml_characters.h"
 #include "platform/xml_source_support.h"
 
 namespace platform {
@@ -58,17 +57,6 @@ Decoded DecodeUtf8(std::string_view s, std::size_t at) {
   }
   if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
   return {c, length};
-}
-
-bool IsXmlChar(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-AnsiString CodePointText(char32_t c) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-  return AnsiString(text);
 }
 
 }  // namespace
@@ -127,8 +115,8 @@ void CheckXmlCharacters(const AnsiString& path, std::string_view utf8) {
     }
     const Decoded d = DecodeUtf8(utf8, at);
     if (d.length == 0) ThrowAt(path, utf8, at, Text("字节序列不符合UTF-8编码"));
-    if (!IsXmlChar(d.c)) {
-      ThrowAt(path, utf8, at, Text("不允许的字符") + CodePointText(d.c));
+    if (!IsXmlCharacter(d.c)) {
+      ThrowAt(path, utf8, at, Text("不允许的字符") + AnsiString(CodePointName(d.c)));
     }
     at += d.length;
   }
