@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
 #include "sbrep/classes.h"
 
 namespace Classes {
@@ -33,16 +34,6 @@ std::string Quoted(std::string_view entry) {
   }
   quoted += kQuote;
   return quoted;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -109,7 +100,7 @@ int TStrings::IndexOfName(const System::AnsiString& name) const {
     const std::string_view entry = items_[i].view();
     const std::size_t equals = entry.find('=');
     if (equals != std::string_view::npos &&
-        SameIgnoringAsciiCase(entry.substr(0, equals), name.view())) {
+        platform::EqualsIgnoringAsciiCase(entry.substr(0, equals), name.view())) {
       return i;
     }
   }

@@ -38,4 +38,12 @@ std::string Utf8FromAnsi(std::string_view narrow);
 std::optional<AnsiString> AnsiFromUtf8Exactly(std::string_view utf8);
 std::optional<AnsiString> AnsiFromWideExactly(std::u16string_view wide);
 
+// The halves of a UTF-16 surrogate pair.
+inline bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// True when `a` and `b` are the same but for the letter case of ASCII letters
+// (encoding names, the names of a string list's entries).
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace platform

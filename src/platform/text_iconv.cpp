@@ -100,9 +100,6 @@ bool IsAscii(std::string_view bytes) {
   return true;
 }
 
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 }  // namespace
 
 // Narrow <-> wide goes through UTF-8: glibc converts GB18030 <-> UTF-8 with one

@@ -12,9 +12,6 @@ namespace {
 
 constexpr char16_t kReplacementCharacter = u'\uFFFD';
 
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 }  // namespace
 
 void AppendUtf8FromWide(std::string& out, std::u16string_view wide) {
@@ -121,6 +118,17 @@ std::u16string WideFromUtf8(std::string_view utf8) {
   std::u16string out;
   AppendWideFromUtf8(out, utf8);
   return out;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace platform

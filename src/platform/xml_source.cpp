@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/source_file.h"
+#include "platform/text.h"
 #include "platform/xml_declaration.h"
 #include "platform/xml_markup_check.h"
 #include "platform/xml_source_support.h"
@@ -14,15 +15,6 @@ namespace platform {
 namespace {
 
 using namespace xml_source_support;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 enum class Mark { kNone, kUtf8, kUtf16Le, kUtf16Be };
 
@@ -77,20 +69,21 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
 
   const XmlDeclaration declaration = ReadXmlDeclaration(path, text);
   const std::string_view name = declaration.encoding;
-  const bool chinese = EqualsIgnoringCase(name, "GBK") || EqualsIgnoringCase(name, "GB2312") ||
-                       EqualsIgnoringCase(name, "GB18030");
-  if (!name.empty() && !chinese && !EqualsIgnoringCase(name, "UTF-8") &&
-      !EqualsIgnoringCase(name, "UTF-16")) {
+  const bool chinese = EqualsIgnoringAsciiCase(name, "GBK") ||
+                       EqualsIgnoringAsciiCase(name, "GB2312") ||
+                       EqualsIgnoringAsciiCase(name, "GB18030");
+  if (!name.empty() && !chinese && !EqualsIgnoringAsciiCase(name, "UTF-8") &&
+      !EqualsIgnoringAsciiCase(name, "UTF-16")) {
     const std::string shown = name.size() > kMaxEncodingNameShown
                                   ? std::string(name.substr(0, kMaxEncodingNameShown)) + "…"
                                   : std::string(name);
     throw Sysutils::EXmlError(Source(path) + Text("的字符编码“") + AnsiFromUtf8(shown) +
                               Text("”不受支持"));
   }
-  const bool agrees = name.empty()                         ? true
-                      : EqualsIgnoringCase(name, "UTF-16") ? utf16
-                      : EqualsIgnoringCase(name, "UTF-8")  ? !utf16
-                                                           : mark == Mark::kNone;
+  const bool agrees = name.empty()                              ? true
+                      : EqualsIgnoringAsciiCase(name, "UTF-16") ? utf16
+                      : EqualsIgnoringAsciiCase(name, "UTF-8")  ? !utf16
+                                                                : mark == Mark::kNone;
   if (!agrees) {
     throw Sysutils::EXmlError(Source(path) + Text("的开头（") + Text(MarkText(mark)) +
                               Text("）与声明的字符编码“") + AnsiString(std::string(name)) +

@@ -7,19 +7,15 @@
 #include "platform/xml_characters.h"
 
 namespace writer {
-namespace {
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<char32_t> FirstNonXmlCharacter(std::u16string_view value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     char32_t c = value[i];
     // A pair is a character above U+FFFF; a surrogate without its partner is
     // itself what XML cannot hold.
-    if (IsHighSurrogate(value[i]) && i + 1 < value.size() && IsLowSurrogate(value[i + 1])) {
+    if (platform::IsHighSurrogate(value[i]) && i + 1 < value.size() &&
+        platform::IsLowSurrogate(value[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (value[++i] - 0xDC00);
     }
     if (!platform::IsXmlCharacter(c)) return c;
