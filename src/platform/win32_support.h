@@ -1,5 +1,4 @@
-// Pieces that the Windows backends (file system, registry, MSXML document model,
-// shell dialogs) share. Internal to those backends: only files built for Windows
+// Pieces that the Windows backends (file system, registry, shell dialogs) share. Internal to those backends: only files built for Windows
 // include this header, so it may bring in <windows.h>.
 #pragma once
 
@@ -11,8 +10,8 @@
 
 namespace platform {
 
-// COM on the calling thread for as long as the object lives (shell dialogs and
-// MSXML need it). It asks for the apartment-threaded model. A thread that already
+// COM on the calling thread for as long as the object lives (the shell's folder
+// dialog needs it). It asks for the apartment-threaded model. A thread that already
 // has COM keeps it as it is: one in the multithreaded apartment
 // (RPC_E_CHANGED_MODE) is usable all the same, and COM is uninitialised again
 // only when this object's own initialisation succeeded (S_OK or S_FALSE, each of

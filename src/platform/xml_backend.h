@@ -1,5 +1,6 @@
-// What each XML backend provides to the shared loading code (xml_document_load.cpp):
-// the parse of a text the input side has prepared. Internal to the platform layer.
+// What the XML backend (xml_document_expat.cpp, on both builds) provides to the
+// loading code (xml_document_load.cpp): the parse of a text the input side has
+// prepared. Internal to the platform layer.
 #pragma once
 
 #include <memory>

@@ -1,16 +1,17 @@
 // The XML document model the filing-data readers walk.
 //
-// Both backends (MSXML 6 on Windows, expat natively) show the same tree:
+// One backend on both builds, expat without namespace processing, shows this tree:
 //   - element, text and CDATA-section nodes only: comments and processing
 //     instructions are not nodes;
 //   - whitespace-only text is never a node, also where it is an element's only
 //     content, so that positions in a child list are those of the child elements
 //     in an indented file;
-//   - node names carry their namespace prefix ("gssm:x");
+//   - names are as written: a prefix is part of the name ("gssm:x"), and no
+//     namespace is looked up or checked;
 //   - character and entity references are resolved; values are not trimmed.
-// Both read the source through the shared input side (xml_source.h), which
-// decides the encoding, enforces the limits and refuses a DOCTYPE before any
-// parser sees the text, so that both builds judge every source alike.
+// The source is read through the shared input side (xml_source.h), which
+// decides the encoding, enforces the limits and refuses a DOCTYPE before the
+// parser sees the text.
 #pragma once
 
 #include <memory>

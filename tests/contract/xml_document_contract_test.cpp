@@ -1,6 +1,6 @@
-// The XML document model's contract, held by both backends: this file is
-// compiled into the native test program (expat) and into the Windows platform
-// test program (MSXML 6 under Wine).
+// The XML document model's contract, held by both builds: this file is
+// compiled into the native test program (Debian's libexpat1) and into the
+// Windows platform test program (the DLL's static expat, under Wine).
 #include <gtest/gtest.h>
 
 #include <string>

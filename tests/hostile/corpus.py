@@ -9,9 +9,10 @@
         file written.
     corpus.py compare NATIVE_DIR WINDOWS_DIR
         fails on any source whose outcome differs: the result, whether a file
-        was written and its bytes, and the first part of the reason (the text
-        before its first "：", with the source's path taken out). A source
-        missing from the Windows results is where the host process died.
+        was written and its bytes, and the whole reason (with the source's path
+        taken out), the native one narrowed to code page 936 as the DLL's
+        GetLastExportError gives it. A source missing from the Windows results
+        is where the host process died.
 """
 import hashlib
 import os
@@ -56,7 +57,10 @@ def native(tool, corpus, results):
             for left in os.listdir(out):
                 os.remove(os.path.join(out, left))
             os.rmdir(out)
-            reason = err.split("\n")[1] if code == 1 and "\n" in err else ""
+            # The reason: everything after the first line ("没有生成…！"), on
+            # one line as the Windows host writes it.
+            reason = err.split("\n", 1)[1].rstrip("\n") if code == 1 and "\n" in err else ""
+            reason = reason.replace("\r", " ").replace("\n", " ").replace("\t", " ")
             reason = reason.replace(source, os.path.join(corpus, name))
             lines.append("%s\t%s\t%d\t%s\n" % (name, 0 if code == 0 else -1, len(written), reason))
     with open(os.path.join(results, "results.tsv"), "w", encoding="utf-8") as f:
@@ -81,12 +85,20 @@ def outcomes(results):
                 reason = reason[:reason.index("“") + 1] + reason[reason.index("”"):]
             out = os.path.join(results, name + ".out")
             digest = hashlib.sha256(open(out, "rb").read()).hexdigest()[:16] if os.path.exists(out) else "-"
-            table[name] = (result, written, digest, reason.split("：")[0])
+            table[name] = (result, written, digest, reason)
     return table
 
 
+def narrowed(outcome):
+    """The outcome with its reason as narrow text of code page 936 shows it: a
+    character the code page lacks is '?'."""
+    result, written, digest, reason = outcome
+    return result, written, digest, reason.encode("gbk", "replace").decode("gbk")
+
+
 def compare(native_dir, windows_dir):
-    ours, theirs = outcomes(native_dir), outcomes(windows_dir)
+    ours = {name: narrowed(outcome) for name, outcome in outcomes(native_dir).items()}
+    theirs = outcomes(windows_dir)
     problems = 0
     for name, outcome in ours.items():
         if name not in theirs:

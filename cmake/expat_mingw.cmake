@@ -1,0 +1,52 @@
+# expat for the Windows build: Debian's source package of the version the
+# native build links, which scripts/setup.sh fetches into build/deps/expat,
+# built here as it is with the same cross toolchain and linked statically, so
+# that the DLL parses with the code the native tests run and needs no expat DLL.
+# Defines the target sbrep_expat.
+include(ExternalProject)
+
+set(SBREP_EXPAT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/deps/expat
+    CACHE PATH "Debian's expat source package, unpacked (scripts/setup.sh fetches it)")
+if(NOT EXISTS ${SBREP_EXPAT_SOURCE_DIR}/expat/CMakeLists.txt)
+  message(FATAL_ERROR "No expat source in ${SBREP_EXPAT_SOURCE_DIR}: run scripts/setup.sh, "
+                      "which fetches Debian's source package of the installed libexpat1")
+endif()
+file(STRINGS ${SBREP_EXPAT_SOURCE_DIR}/debian/changelog expat_release LIMIT_COUNT 1)
+message(STATUS "expat for the Windows build: ${expat_release}")
+
+set(expat_prefix ${CMAKE_CURRENT_BINARY_DIR}/expat)
+set(expat_archive ${expat_prefix}/lib/libexpat.a)
+ExternalProject_Add(sbrep_expat_build
+  SOURCE_DIR ${SBREP_EXPAT_SOURCE_DIR}/expat
+  PREFIX ${CMAKE_CURRENT_BINARY_DIR}/expat-build
+  INSTALL_DIR ${expat_prefix}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    -DEXPAT_SHARED_LIBS=OFF
+    -DEXPAT_BUILD_TOOLS=OFF
+    -DEXPAT_BUILD_EXAMPLES=OFF
+    -DEXPAT_BUILD_TESTS=OFF
+    -DEXPAT_BUILD_DOCS=OFF
+    -DEXPAT_BUILD_PKGCONFIG=OFF
+    # Debian builds expat with autoconf, whose configuration header defines
+    # XML_DTD as 1, and its security patches test `XML_DTD == 1`; the header
+    # that expat's CMake writes defines it empty. It is given as 1 here, with
+    # DTD support as in Debian's build (the input side refuses a DOCTYPE anyway).
+    -DEXPAT_DTD=OFF
+    -DCMAKE_C_FLAGS=-DXML_DTD=1
+  BUILD_BYPRODUCTS ${expat_archive})
+# Configured and built again when setup.sh has fetched another version.
+ExternalProject_Add_StepDependencies(sbrep_expat_build configure
+                                     ${SBREP_EXPAT_SOURCE_DIR}/debian/changelog)
+
+# The headers are installed at build time; the folder must exist for CMake now.
+file(MAKE_DIRECTORY ${expat_prefix}/include)
+add_library(sbrep_expat STATIC IMPORTED GLOBAL)
+set_target_properties(sbrep_expat PROPERTIES
+  IMPORTED_LOCATION ${expat_archive}
+  INTERFACE_INCLUDE_DIRECTORIES ${expat_prefix}/include
+  # expat's header declares its functions for a DLL unless told it is linked in.
+  INTERFACE_COMPILE_DEFINITIONS XML_STATIC)
+add_dependencies(sbrep_expat sbrep_expat_build)
