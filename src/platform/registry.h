@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "sbrep/classes.h"
 #include "sbrep/system.h"
@@ -50,6 +51,9 @@ class TRegistry {
   // Missing value: the empty text. Throws Sysutils::ERegistryError for a value of
   // another kind or a failed read.
   AnsiString ReadString(const AnsiString& name) const;
+  // The same value as the UTF-16 it is stored as, every character kept (narrow
+  // text on Windows holds only what the ANSI code page has); the same failures.
+  std::u16string ReadWideString(const AnsiString& name) const;
   // A 32-bit integer value. Throws Sysutils::ERegistryError for a missing value,
   // a value of another kind or a failed read.
   int ReadInteger(const AnsiString& name) const;

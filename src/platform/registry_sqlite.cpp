@@ -647,6 +647,12 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
   return AnsiFromUtf8(text);
 }
 
+// Narrow text natively is GB18030, which holds every character: the narrow read
+// loses nothing.
+std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
+  return WideFromAnsi(ReadString(name).view());
+}
+
 int TRegistry::ReadInteger(const AnsiString& name) const {
   const std::lock_guard lock(StoreMutex());
   sqlite3* db = impl_->Db(name);

@@ -138,13 +138,17 @@ bool TRegistry::ValueExists(const AnsiString& name) const {
 }
 
 AnsiString TRegistry::ReadString(const AnsiString& name) const {
+  return AnsiFromWide(ReadWideString(name));
+}
+
+std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
   const HKEY key = impl_->Handle(name);
   const std::wstring wide_name = WideText(name);
   const AnsiString what = AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败");
   DWORD type = 0;
   DWORD size = 0;
   LONG rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, nullptr, &size);
-  if (rc == ERROR_FILE_NOT_FOUND) return AnsiString();
+  if (rc == ERROR_FILE_NOT_FOUND) return {};
   std::vector<char16_t> text;
   // The value may grow between the two calls: ask again until it fits.
   while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
@@ -160,10 +164,10 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
       text.resize(size / sizeof(char16_t));
       std::u16string value(text.begin(), text.end());
       value.resize(value.find(u'\0') == std::u16string::npos ? value.size() : value.find(u'\0'));
-      return AnsiFromWide(value);
+      return value;
     }
   }
-  if (rc == ERROR_FILE_NOT_FOUND) return AnsiString();
+  if (rc == ERROR_FILE_NOT_FOUND) return {};
   ThrowRegistryError(what, rc);
 }
 

@@ -17,6 +17,7 @@ namespace {
 const std::wstring kProductKey = L"SOFTWARE\\Orvantis\\Quillmark";
 const std::wstring kTaxCardKey = kProductKey + L"\\税卡";
 const std::wstring kSystemKey = kProductKey + L"\\系统参数";
+const std::wstring kInterfaceKey = kProductKey + L"\\数据接口";
 
 // The tax card the expected files were made with.
 const std::wstring kEntityName = L"华信商贸有限公司 & <测试>";
@@ -96,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(Filings, StatementsGoldenTest,
                          [](const testing::TestParamInfo<GoldenCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A taxpayer name and a namespace base with characters that code page 936 lacks
+// (U+20BB7, U+4DAE) reach the file from the registry's wide values: the bytes
+// the native build writes with the same settings.
+TEST_F(StatementsHostTest, CharactersOutsideCodePage936InTheSettingsReachTheFile) {
+  SetRegistryString(kTaxCardKey, L"纳税人名称", L"\U00020BB7\u4DAE实业有限公司");
+  SetRegistryString(kInterfaceKey, L"命名空间", L"http://schemas.\U00020BB7\u4DAE.cn");
+  const std::optional<std::string> expected =
+      ReadFileBytes(fixtures_ + L"\\statements\\rare_characters_expected.XML");
+  ASSERT_TRUE(expected.has_value());
+  const int result = Export(fixtures_ + L"\\..\\..\\samples\\sample_filing.xml");
+  DeleteRegistryKey(kInterfaceKey);
+  ASSERT_EQ(result, 0) << ToUtf8(LastExportError());
+  EXPECT_TRUE(ReadFileBytes(scratch_ / kOutputName) == expected) << "the file differs";
+}
 
 // Faulty filings: -1, the caller's failure text, no folder dialog, no file,
 // and the reader's reason for the defect behind GetLastExportError.
@@ -212,8 +228,7 @@ TEST_F(StatementsOversizeTest, SourceOverTheLimitIsRefusedWithItsSize) {
   EXPECT_EQ(folder_dialogs_, 0);
 }
 
-// MSXML's own limit of 256 levels refuses it, so the reason after the file's
-// name is the parser's (Wine's: "Excessive depth in document: 256 ...").
+// The input side refuses it before the parser sees it, with the module's reason.
 TEST_F(StatementsOversizeTest, SourceNestedDeeperThan256LevelsIsRefused) {
   std::string filing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DZSBB>";
   for (int i = 0; i < 300; ++i) filing += "<a>";

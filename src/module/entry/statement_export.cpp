@@ -66,10 +66,10 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment) 
   // source is read: a character XML cannot hold would give a file every reader
   // rejects, and the run must fail before anything is written.
   const host::SettingNames& names = host::Settings();
-  const std::u16string entity_name = platform::WideFromAnsi(_TaxCard->CardHolderName.view());
+  const std::u16string& entity_name = _TaxCard->HolderName;
   writer::RequireXmlCharacters(names.holder_name, entity_name);
-  const AnsiString namespace_base = host::ReadNamespaceBase(environment.settings);
-  writer::RequireXmlCharacters(names.namespace_base, platform::WideFromAnsi(namespace_base.view()));
+  const std::u16string namespace_base = host::ReadNamespaceBase(environment.settings);
+  writer::RequireXmlCharacters(names.namespace_base, namespace_base);
 
   source::StatementHeader balance_header;
   source::BalanceSheetTable balance_table;

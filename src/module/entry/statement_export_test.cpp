@@ -87,6 +87,17 @@ TEST_F(StatementExportTest, TheSampleFilingGivesTheGoldenFile) {
             ReadBytes(std::string(SBREP_FIXTURES) + "/statements/sample_expected.XML"));
 }
 
+// The Windows test host gives the DLL the same settings through the registry
+// and expects the same bytes.
+TEST_F(StatementExportTest, CharactersOutsideCodePage936InTheSettingsReachTheFile) {
+  settings_.SetTaxCard("𠮷䶮实业有限公司", "91310105MA1FL2B63K");
+  settings_.strings[{"数据接口", "命名空间"}] = "http://schemas.𠮷䶮.cn";
+  ASSERT_EQ(Run(std::string(SBREP_FIXTURES) + "/../../samples/sample_filing.xml"), kExportSucceeded)
+      << Reason();
+  EXPECT_EQ(ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML")),
+            ReadBytes(std::string(SBREP_FIXTURES) + "/statements/rare_characters_expected.XML"));
+}
+
 TEST_F(StatementExportTest, ALineBreakInAValueIsWrittenAsCrLf) {
   std::string filing = SmallFiling();
   // Character references keep the breaks through the parser's line-end handling.

@@ -11,13 +11,20 @@ namespace {
 class RegistrySettings : public HostSettings {
  public:
   std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override {
+    const std::optional<std::u16string> text = ReadWideString(sub_key, name);
+    if (!text) return std::nullopt;
+    return platform::AnsiFromWide(*text);
+  }
+
+  std::optional<std::u16string> ReadWideString(const AnsiString& sub_key,
+                                               const AnsiString& name) override {
     platform::TRegistry registry;
     if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
     // The read first and the kind only for an empty text (a missing value reads
     // as one): every look-up in the store is a read of the file of its own.
     try {
-      AnsiString text = registry.ReadString(name);
-      if (text.IsEmpty() && !registry.ValueExists(name)) return std::nullopt;
+      std::u16string text = registry.ReadWideString(name);
+      if (text.empty() && !registry.ValueExists(name)) return std::nullopt;
       return text;
     } catch (const Sysutils::Exception&) {
       return std::nullopt;  // a value of another kind, or an unreadable store
@@ -46,6 +53,13 @@ std::string KeyText(const AnsiString& text) { return text.str(); }
 
 }  // namespace
 
+std::optional<std::u16string> HostSettings::ReadWideString(const AnsiString& sub_key,
+                                                           const AnsiString& name) {
+  const std::optional<AnsiString> text = ReadString(sub_key, name);
+  if (!text) return std::nullopt;
+  return platform::WideFromAnsi(text->view());
+}
+
 HostSettings& RegistryHostSettings() {
   static RegistrySettings settings;
   return settings;
@@ -68,6 +82,13 @@ std::optional<AnsiString> OverriddenHostSettings::ReadString(const AnsiString& s
   return fallback_.ReadString(sub_key, name);
 }
 
+std::optional<std::u16string> OverriddenHostSettings::ReadWideString(const AnsiString& sub_key,
+                                                                     const AnsiString& name) {
+  const auto given = strings_.find({KeyText(sub_key), KeyText(name)});
+  if (given != strings_.end()) return platform::WideFromAnsi(given->second.view());
+  return fallback_.ReadWideString(sub_key, name);
+}
+
 std::optional<int> OverriddenHostSettings::ReadInteger(const AnsiString& sub_key,
                                                        const AnsiString& name) {
   const auto given = integers_.find({KeyText(sub_key), KeyText(name)});
@@ -85,14 +106,13 @@ const SettingNames& Settings() {
   return names;
 }
 
-AnsiString ReadNamespaceBase(HostSettings& settings) {
+std::u16string ReadNamespaceBase(HostSettings& settings) {
   const SettingNames& names = Settings();
-  std::optional<AnsiString> base =
-      settings.ReadString(names.data_interface_key, names.namespace_base);
-  if (!base || base->IsEmpty()) return "http://schemas.accounting.org.cn";
-  std::string text = base->str();
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  return text;
+  std::optional<std::u16string> base =
+      settings.ReadWideString(names.data_interface_key, names.namespace_base);
+  if (!base || base->empty()) return u"http://schemas.accounting.org.cn";
+  while (!base->empty() && base->back() == u'/') base->pop_back();
+  return *base;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "sbrep/system.h"
@@ -18,6 +19,12 @@ class HostSettings {
   // The string value `name` of `sub_key`; nothing when it is absent or unreadable.
   virtual std::optional<AnsiString> ReadString(const AnsiString& sub_key,
                                                const AnsiString& name) = 0;
+  // The same value with every character it has: the values that go into the
+  // document (the taxpayer name, the namespace base) are read this way, since
+  // narrow text on Windows holds only what the ANSI code page has. By default
+  // the narrow value, widened.
+  virtual std::optional<std::u16string> ReadWideString(const AnsiString& sub_key,
+                                                       const AnsiString& name);
   // The integer value `name` of `sub_key`; nothing when absent or not an integer.
   virtual std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) = 0;
 };
@@ -36,6 +43,8 @@ class OverriddenHostSettings : public HostSettings {
   void SetInteger(const AnsiString& sub_key, const AnsiString& name, int value);
 
   std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override;
+  std::optional<std::u16string> ReadWideString(const AnsiString& sub_key,
+                                               const AnsiString& name) override;
   std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) override;
 
  private:
@@ -61,6 +70,6 @@ const SettingNames& Settings();
 // The scheme and host part of the data-interface namespace URIs: the setting
 // "命名空间" of "数据接口", else "http://schemas.accounting.org.cn". A trailing
 // slash is dropped so that the URIs do not get two.
-AnsiString ReadNamespaceBase(HostSettings& settings);
+std::u16string ReadNamespaceBase(HostSettings& settings);
 
 }  // namespace host

@@ -49,7 +49,8 @@ int TTaxCard::GetTaxInfo() {
         platform::AnsiFromUtf8("无法取得税卡信息：设置“税卡”中没有“纳税人识别号”"));
   }
   CardHolderCode = *code;
-  CardHolderName = settings_.ReadString(names.tax_card_key, names.holder_name).value_or("");
+  HolderName = settings_.ReadWideString(names.tax_card_key, names.holder_name).value_or(u"");
+  CardHolderName = platform::AnsiFromWide(HolderName);
   return 0;
 }
 

@@ -3,6 +3,8 @@
 // Both read the suite's settings (host/host_settings.h).
 #pragma once
 
+#include <string>
+
 #include "host/host_settings.h"
 #include "sbrep/system.h"
 
@@ -34,11 +36,15 @@ class TTaxCard {
  public:
   TTaxCard(void* owner, CTaxCardMode mode, CTaxCardType type, host::HostSettings& settings);
 
-  // Fills CardHolderName and CardHolderCode from "税卡". Throws
+  // Fills CardHolderName, HolderName and CardHolderCode from "税卡". Throws
   // Sysutils::Exception when the card has no "纳税人识别号".
   int GetTaxInfo();
 
+  // The name as the host objects publish it: narrow text, where a character
+  // the ANSI code page lacks is '?' (Windows).
   AnsiString CardHolderName;
+  // The same name with every character of the setting: what the document gets.
+  std::u16string HolderName;
   AnsiString CardHolderCode;
   CTaxCardMode CardMode;
   CTaxCardType CardType;

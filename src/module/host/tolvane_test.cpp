@@ -38,11 +38,11 @@ TEST(TolvaneTest, TheTaxCardNeedsItsCode) {
 
 TEST(TolvaneTest, TheNamespaceBaseHasADefaultAndLosesATrailingSlash) {
   MemorySettings settings;
-  EXPECT_EQ(host::ReadNamespaceBase(settings), "http://schemas.accounting.org.cn");
+  EXPECT_EQ(host::ReadNamespaceBase(settings), u"http://schemas.accounting.org.cn");
   settings.strings[{"数据接口", "命名空间"}] = "";
-  EXPECT_EQ(host::ReadNamespaceBase(settings), "http://schemas.accounting.org.cn");
+  EXPECT_EQ(host::ReadNamespaceBase(settings), u"http://schemas.accounting.org.cn");
   settings.strings[{"数据接口", "命名空间"}] = "https://example.org/";
-  EXPECT_EQ(host::ReadNamespaceBase(settings), "https://example.org");
+  EXPECT_EQ(host::ReadNamespaceBase(settings), u"https://example.org");
 }
 
 }  // namespace
