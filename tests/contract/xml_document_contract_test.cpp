@@ -258,16 +258,47 @@ TEST_F(XmlDocumentContract, RefusesSourcesAlikeWithTheSameText) {
                 "”不是格式正确的XML：第3行第11列：字节序列不符合所声明的编码“GBK”");
 }
 
-// Faults only the parser finds: both refuse, each with its parser's reason.
+// Faults only the parser finds: the parser's reason with its position, the
+// same on both builds, which parse with the same expat.
 TEST_F(XmlDocumentContract, RefusesWhatOnlyTheParserFinds) {
-  for (const std::string& xml : std::initializer_list<std::string>{
-           "<r>&undefined;</r>", "<r a='1' a='2'/>", "<r a=1/>", "<r>x</r>junk",
-           "<r>&" + std::string(256, 'e') + ";</r>",
-           "<" + std::string(256, 'e') + " " + std::string(256, 'a') + "='1' " +
-               std::string(256, 'a') + "='2'/>"}) {
-    const std::string message = SourceError(xml);
-    const std::string expected = Named() + "不是格式正确的XML：";
-    EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
+  struct Case {
+    std::string xml;
+    std::string after_name;  // the message after "源文件“<path>”不是格式正确的XML："
+  };
+  const Case cases[] = {
+      {"<r>&undefined;</r>", "第1行第4列：undefined entity"},
+      {"<r a='1'\n a='2'/>", "第2行第2列：duplicate attribute"},
+      {"<r a=1/>", "第1行第6列：not well-formed (invalid token)"},
+      {"<r>x</r>junk", "第1行第9列：junk after document element"},
+      {"<r>&" + std::string(256, 'e') + ";</r>", "第1行第4列：undefined entity"},
+      {"<" + std::string(256, 'e') + " " + std::string(256, 'a') + "='1' " +
+           std::string(256, 'a') + "='2'/>",
+       "第1行第520列：duplicate attribute"},
+      // Name characters are those of XML 1.0 before its fifth edition.
+      {"<egg\u017F/>", "第1行第5列：not well-formed (invalid token)"},
+      {"<r>\n<a\u30FF/></r>", "第2行第3列：not well-formed (invalid token)"},
+      {"<a\u0EC7/>", "第1行第3列：not well-formed (invalid token)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml.substr(0, 40));
+    EXPECT_EQ(SourceError(c.xml), Named() + "不是格式正确的XML：" + c.after_name);
+  }
+}
+
+// No namespace processing: a prefix is part of the name, bound or not, and two
+// attributes that would be one through their namespaces are two.
+TEST_F(XmlDocumentContract, NamesAreAsWritten) {
+  const TreeCase cases[] = {
+      {"a prefix bound to no namespace", "<x:DZSBB><x:a/></x:DZSBB>", "x:DZSBB[x:a]"},
+      {"names that are no namespace names", "<A:._-0><_:._-0/><a:b:c/></A:._-0>",
+       "A:._-0[_:._-0,a:b:c]"},
+      {"one attribute through two prefixes of one namespace",
+       "<r xmlns:a='urn:x' xmlns:b='urn:x' a:k='1' b:k='2'><a:k/></r>", "r[a:k]"},
+      {"a middle dot and a combining mark inside a name", "<a\u00B7\u0EC8/>", "a\u00B7\u0EC8"},
+  };
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Dump(LoadText(c.xml)->DocumentElement()), c.tree);
   }
 }
 
