@@ -144,31 +144,33 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
 std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
   const HKEY key = impl_->Handle(name);
   const std::wstring wide_name = WideText(name);
-  const AnsiString what = AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败");
+  const auto not_a_string = [&] {
+    throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
+                                   AnsiFromUtf8("不是字符串，无法读取"));
+  };
+  // A value of the usual size fits the first buffer, which saves asking for the
+  // size first (under Wine every call is a round trip to its server); a larger
+  // one, or one that grew meanwhile, is asked for again at the size reported.
+  std::vector<char16_t> text(256);
   DWORD type = 0;
-  DWORD size = 0;
-  LONG rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, nullptr, &size);
-  if (rc == ERROR_FILE_NOT_FOUND) return {};
-  std::vector<char16_t> text;
-  // The value may grow between the two calls: ask again until it fits.
-  while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
-    if (type != REG_SZ && type != REG_EXPAND_SZ) {
-      throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
-                                     AnsiFromUtf8("不是字符串，无法读取"));
-    }
+  DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
+  LONG rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
+                             reinterpret_cast<BYTE*>(text.data()), &size);
+  while (rc == ERROR_MORE_DATA) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ) not_a_string();
     text.assign(size / sizeof(char16_t) + 1, u'\0');
     size = static_cast<DWORD>(text.size() * sizeof(char16_t));
     rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
                           reinterpret_cast<BYTE*>(text.data()), &size);
-    if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
-      text.resize(size / sizeof(char16_t));
-      std::u16string value(text.begin(), text.end());
-      value.resize(value.find(u'\0') == std::u16string::npos ? value.size() : value.find(u'\0'));
-      return value;
-    }
   }
   if (rc == ERROR_FILE_NOT_FOUND) return {};
-  ThrowRegistryError(what, rc);
+  if (rc != ERROR_SUCCESS) {
+    ThrowRegistryError(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败"), rc);
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) not_a_string();
+  std::u16string value(text.begin(), text.begin() + size / sizeof(char16_t));
+  value.resize(value.find(u'\0') == std::u16string::npos ? value.size() : value.find(u'\0'));
+  return value;
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {

@@ -52,6 +52,22 @@ class RegistryContract : public ScratchFolder {
 
 AnsiString N(const char* utf8) { return platform::AnsiFromUtf8(utf8); }
 
+// A value longer than any first guess at its size reads whole; the wide read
+// gives the same characters, and refuses what the narrow read refuses.
+TEST_F(RegistryContract, LongStringsReadWholeAndTheWideReadAgrees) {
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(Key("Long"), true));
+  std::string long_text;
+  for (int i = 0; i < 20000; ++i) long_text += "税" + std::to_string(i % 10);
+  registry.WriteString("long", N(long_text.c_str()));
+  const std::vector<unsigned char> bytes(70000, 7);
+  registry.WriteBinaryData("binary", bytes.data(), bytes.size());
+  EXPECT_EQ(platform::Utf8FromAnsi(registry.ReadString("long").view()), long_text);
+  EXPECT_EQ(registry.ReadWideString("long"), platform::WideFromUtf8(long_text));
+  EXPECT_EQ(registry.ReadWideString("missing"), u"");
+  EXPECT_THROW(registry.ReadWideString("binary"), Sysutils::ERegistryError);
+}
+
 TEST_F(RegistryContract, ValueKindsAndWhatEachReadGives) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey(Key("Kinds"), true));
