@@ -25,7 +25,7 @@ if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
 fi
-cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer >/dev/null
+cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer sbrep_dll_calls >/dev/null
 
 sbrep=$build/sbrep
 bench=$build/sbrep_bench
@@ -230,3 +230,13 @@ print("In-process (sbrep_bench, median of 10 repetitions, interleaved):")
 for line in inproc:
     print("  " + line)
 EOF
+
+# The export's calls in one host process, sbrep.dll under Wine beside the native
+# library (needs the windows preset built).
+echo
+echo "SetSBRepData in one process (bench/dll_calls.sh):"
+if [[ -f ${SBREP_WINDOWS_BUILD_DIR:-$root/build/windows}/sbrep_dll_calls.exe ]] && command -v wine >/dev/null; then
+  SBREP_BUILD_DIR=$build "$root/bench/dll_calls.sh" || echo "  bench/dll_calls.sh failed"
+else
+  echo "  skipped: no windows build with sbrep_dll_calls.exe, or no wine"
+fi
