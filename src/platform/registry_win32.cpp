@@ -165,7 +165,8 @@ std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
   }
   if (rc == ERROR_FILE_NOT_FOUND) return {};
   if (rc != ERROR_SUCCESS) {
-    ThrowRegistryError(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败"), rc);
+    ThrowRegistryError(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败"),
+                       rc);
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) not_a_string();
   std::u16string value(text.begin(), text.begin() + size / sizeof(char16_t));

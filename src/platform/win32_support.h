@@ -1,5 +1,6 @@
-// Pieces that the Windows backends (file system, registry, shell dialogs) share. Internal to those backends: only files built for Windows
-// include this header, so it may bring in <windows.h>.
+// Pieces that the Windows backends (file system, registry, shell dialogs)
+// share. Internal to those backends: only files built for Windows include this
+// header, so it may bring in <windows.h>.
 #pragma once
 
 #include <windows.h>

@@ -1,8 +1,9 @@
 // The XML document model of both builds: expat (Debian's libexpat1 natively,
 // the same version built from Debian's source package and linked into the
-// DLL) parses the text that the shared input side (xml_source.h) prepared, and its events build a compact
-// tree of our own that holds only what the readers look at (element names, text
-// and CDATA), with every node a fixed 12-byte record.
+// DLL) parses the text that the shared input side (xml_source.h) prepared,
+// and its events build a compact tree of our own that holds only what the
+// readers look at (element names, text and CDATA), with every node a fixed
+// 12-byte record.
 //
 // The nodes of one document live in one array in which the children of every
 // element are contiguous, so that Child(i) is an index operation: an element's

@@ -271,8 +271,8 @@ TEST_F(XmlDocumentContract, RefusesWhatOnlyTheParserFinds) {
       {"<r a=1/>", "第1行第6列：not well-formed (invalid token)"},
       {"<r>x</r>junk", "第1行第9列：junk after document element"},
       {"<r>&" + std::string(256, 'e') + ";</r>", "第1行第4列：undefined entity"},
-      {"<" + std::string(256, 'e') + " " + std::string(256, 'a') + "='1' " +
-           std::string(256, 'a') + "='2'/>",
+      {"<" + std::string(256, 'e') + " " + std::string(256, 'a') + "='1' " + std::string(256, 'a') +
+           "='2'/>",
        "第1行第520列：duplicate attribute"},
       // Name characters are those of XML 1.0 before its fifth edition.
       {"<egg\u017F/>", "第1行第5列：not well-formed (invalid token)"},

@@ -2,11 +2,10 @@
 // Windows system DLLs, parses with what it carries (no MSXML comes into the
 // process), and holds no more memory and no more handles after thousands of
 // exports than after the first few hundred.
+#include <gtest/gtest.h>
 #include <windows.h>
 // After <windows.h>, which it builds on.
 #include <psapi.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -75,9 +74,8 @@ TEST(DllShape, ImportsOnlySystemDllsAndBringsNoXmlParserIn) {
 std::size_t PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
-  EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(),
-                                   reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                   sizeof counters));
+  EXPECT_TRUE(GetProcessMemoryInfo(
+      GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters));
   return counters.PrivateUsage;
 }
 
