@@ -22,7 +22,10 @@ ExternalProject_Add(sbrep_expat_build
   INSTALL_DIR ${expat_prefix}
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
-    -DCMAKE_BUILD_TYPE=Release
+    # Debian's flags as far as the cross toolchain has them: -O2 and expat's
+    # assertions kept (no NDEBUG), as in the native libexpat1.
+    -DCMAKE_BUILD_TYPE=None
+    "-DCMAKE_C_FLAGS=-O2 -DXML_DTD=1"
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DEXPAT_SHARED_LIBS=OFF
     -DEXPAT_BUILD_TOOLS=OFF
@@ -32,10 +35,9 @@ ExternalProject_Add(sbrep_expat_build
     -DEXPAT_BUILD_PKGCONFIG=OFF
     # Debian builds expat with autoconf, whose configuration header defines
     # XML_DTD as 1, and its security patches test `XML_DTD == 1`; the header
-    # that expat's CMake writes defines it empty. It is given as 1 here, with
+    # that expat's CMake writes defines it empty. It is given as 1 above, with
     # DTD support as in Debian's build (the input side refuses a DOCTYPE anyway).
     -DEXPAT_DTD=OFF
-    -DCMAKE_C_FLAGS=-DXML_DTD=1
   BUILD_BYPRODUCTS ${expat_archive})
 # Configured and built again when setup.sh has fetched another version.
 ExternalProject_Add_StepDependencies(sbrep_expat_build configure

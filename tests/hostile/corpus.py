@@ -16,6 +16,7 @@
 """
 import hashlib
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -79,10 +80,12 @@ def outcomes(results):
             if len(fields) < 4:
                 continue
             name, result, written, reason = fields[0], fields[1], fields[2], "\t".join(fields[3:])
-            # The path differs between the builds: everything between the quotes
-            # that name the source is taken out.
-            if "“" in reason and "”" in reason:
-                reason = reason[:reason.index("“") + 1] + reason[reason.index("”"):]
+            # The path differs between the builds: the quoted path that names the
+            # source is taken out, and nothing else (an element's name in quotes
+            # is compared).
+            for separator in ("/", "\\"):
+                quoted = re.escape(name.replace("/", separator)) + "”"
+                reason = re.sub("“[^“”]*" + quoted, "“”", reason)
             out = os.path.join(results, name + ".out")
             digest = hashlib.sha256(open(out, "rb").read()).hexdigest()[:16] if os.path.exists(out) else "-"
             table[name] = (result, written, digest, reason)
