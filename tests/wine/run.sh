@@ -270,6 +270,30 @@ else
   status=1
 fi
 
+# Hostile values through sbrep.exe: the export read back with Python's XML
+# reader gives every value of the source, and show shows the same tables for both.
+python3 "$here/../hostile/roundtrip.py" make "$samples/sample_filing.xml" "$work/drive/roundtrip.xml"
+mkdir -p "$work/drive/roundtrip"
+tool_run roundtrip export 'R:\roundtrip.xml' --out 'R:\roundtrip' --name "$(python3 "$here/../hostile/roundtrip.py" name)" \
+  --code 1 --period 2026-11
+roundtrip_rc=$tool_rc
+rc=0
+python3 "$here/../hostile/roundtrip.py" check "$work/drive/roundtrip.xml" \
+  "$work/drive/roundtrip/YDCWBB_1_202611.XML" "$(python3 "$here/../hostile/roundtrip.py" name)" \
+  >"$logs/roundtrip-check.out" 2>&1 || rc=$?
+tool_run roundtrip-show-source show 'R:\roundtrip.xml'
+show_source_rc=$tool_rc
+tool_run roundtrip-show-export show 'R:\roundtrip\YDCWBB_1_202611.XML'
+if [[ $roundtrip_rc -eq 0 && $rc -eq 0 && $show_source_rc -eq 0 && $tool_rc -eq 0 ]] &&
+  cmp -s "$logs/roundtrip-show-source.out" "$logs/roundtrip-show-export.out"; then
+  echo "==== sbrep.exe round trip: every hostile value back, the same tables shown ===="
+else
+  echo "==== sbrep.exe round trip FAILED (export $roundtrip_rc, check $rc, show $show_source_rc/$tool_rc) ===="
+  show_log "round trip check" "$logs/roundtrip-check.out"
+  show_log "sbrep.exe export: standard error" "$logs/roundtrip.err"
+  status=1
+fi
+
 # The conventions of check and show: their usage on standard output, the
 # nearest option and a refused argument, all in Chinese under this locale.
 tool_run show-help show --help
