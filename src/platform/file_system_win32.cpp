@@ -79,6 +79,8 @@ std::wstring FolderOf(const std::wstring& target) {
   return cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
 }
 
+// `path` made absolute against the current folder; as it is when the system
+// cannot tell.
 std::wstring FullPath(const std::wstring& path) {
   const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return path;
@@ -413,12 +415,8 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
 AnsiString AbsolutePath(const AnsiString& path) {
   if (path.IsEmpty()) return path;
   const std::wstring wide = WideText(path);
-  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return path;
-  full.resize(length);
+  const std::wstring full = FullPath(wide);
+  if (full == wide) return path;
   return AnsiFromWide(std::u16string(full.begin(), full.end()));
 }
 
