@@ -348,6 +348,10 @@ class KeptCopy {
         const std::string self = "/proc/self/fd/" + std::to_string(copy.get());
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
           error = errno;
+          if (error == ENOENT &&
+              linkat(copy.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+            error = 0;  // no /proc
+          }
         }
       } else if (rename(part.c_str(), path.c_str()) != 0) {
         error = errno;

@@ -335,6 +335,8 @@ void WriteInPlace(const std::wstring& target, const AnsiString& path, std::strin
   }
   if (error == ERROR_SUCCESS) {
     kept.Remove();
+    // A copy's temporary file that a killed save left in the temporary folder.
+    RemoveLeftovers(FolderOf(kept.path()));
     return;
   }
   bool restored = false;
