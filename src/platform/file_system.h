@@ -50,7 +50,8 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path);
 // one target then wait for each other (a lock on the target). The old content
 // is first copied to the system's temporary folder as
 // "sbrep-<pid>-<n>-<file name>.old" and removed when the new content is
-// complete; a longer file is given its space before its first byte changes.
+// complete; natively a longer file is given its space before its first byte
+// changes.
 // Should a write fail, the old content is written back from the copy (the
 // error names the copy if even that fails); should the process be killed
 // meanwhile, the copy stays for the user to restore the file from.
