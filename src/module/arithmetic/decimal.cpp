@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "arithmetic/blanks.h"
+
 namespace arithmetic {
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::string WithoutLeadingZeros(std::string digits) {
@@ -59,8 +60,7 @@ Decimal::Decimal(bool negative, std::string digits, std::size_t scale)
     : negative_(negative && !digits.empty()), digits_(std::move(digits)), scale_(scale) {}
 
 std::optional<Decimal> Decimal::Parse(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  text = WithoutBlanksAround(text);
   if (text.empty()) return Decimal();
 
   bool negative = false;

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "arithmetic/blanks.h"
 #include "arithmetic/decimal.h"
 
 namespace arithmetic {
@@ -12,12 +13,8 @@ namespace {
 
 constexpr std::array kColumns = {Column::kYearStart, Column::kPeriodEnd};
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 std::u16string Trimmed(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return std::u16string(text);
+  return std::u16string(WithoutBlanksAround(text));
 }
 
 // Item names are compared as a reader compares them: "减:累计折旧" and

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "arithmetic/blanks.h"
 #include "cli/arithmetic_json.h"
 #include "cli/messages.h"
 #include "cli/text_table.h"
@@ -79,13 +80,6 @@ ordered_json FindingJson(const Finding& finding) {
     json["other_item"] = utf8(finding.other_item);
   }
   return json;
-}
-
-std::u16string Trimmed(std::u16string_view text) {
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::u16string(text);
 }
 
 bool IsMismatch(const Finding& finding) {
@@ -185,7 +179,8 @@ std::vector<std::u16string> FailingLineMarks(const ShownStatement& statement) {
     const ShownRecord& record = statement.records[i];
     if (record.heading) continue;
     // A known form has each line number once; blanks around it do not count.
-    const auto found = by_line.find(Trimmed(record.line_number));
+    const auto found =
+        by_line.find(std::u16string(arithmetic::WithoutBlanksAround(record.line_number)));
     if (found != by_line.end()) marks[i] = found->second;
   }
   return marks;
