@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace arithmetic {
@@ -12,6 +13,8 @@ struct ParseCase {
   std::u16string text;
   const char* shown;  // ToString(), or nullptr: no number
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class DecimalParseTest : public ::testing::TestWithParam<ParseCase> {};
 

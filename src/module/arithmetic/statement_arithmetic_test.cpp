@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct EditCase {
   std::function<void(std::vector<StatementLine>&)> edit;
   std::vector<std::string> findings;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class StatementArithmeticEditTest : public ::testing::TestWithParam<EditCase> {};
 
