@@ -1,8 +1,6 @@
 // The monthly forms of the enterprise accounting system: the balance sheet
 // (会企01表) and the income statement (会企02表), with their line numbers and
 // item names as the filing data writes them.
-#include <array>
-
 #include "arithmetic/statement_forms.h"
 
 namespace arithmetic {
@@ -110,15 +108,11 @@ constexpr FormIdentity kIncomeStatementIdentities[] = {
     {IdentityKind::kTotal, u"30", u"27 - 28"},
 };
 
-constexpr std::array kForms = {
-    StatementForm{"会企01表", Statement::kBalanceSheet, kBalanceSheetLines,
-                  kBalanceSheetIdentities},
-    StatementForm{"会企02表", Statement::kIncomeStatement, kIncomeStatementLines,
-                  kIncomeStatementIdentities},
-};
-
 }  // namespace
 
-std::span<const StatementForm> KnownForms() { return kForms; }
+const StatementForm kEnterpriseBalanceSheetForm = {"会企01表", Statement::kBalanceSheet,
+                                                   kBalanceSheetLines, kBalanceSheetIdentities};
+const StatementForm kEnterpriseIncomeStatementForm = {
+    "会企02表", Statement::kIncomeStatement, kIncomeStatementLines, kIncomeStatementIdentities};
 
 }  // namespace arithmetic

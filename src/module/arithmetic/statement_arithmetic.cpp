@@ -119,9 +119,9 @@ std::size_t ArithmeticReport::Warnings() const {
 
 ArithmeticReport CheckArithmetic(Statement statement, const std::vector<StatementLine>& lines) {
   ArithmeticReport report;
-  for (const StatementForm& form : KnownForms()) {
-    if (form.statement == statement && Fits(form, lines)) {
-      report.form = &form;
+  for (const StatementForm* form : KnownForms()) {
+    if (form->statement == statement && Fits(*form, lines)) {
+      report.form = form;
       break;
     }
   }

@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Edits, StatementArithmeticEditTest, ::testing::ValuesIn
 // The forms' tables are data that no compiler checks: every identity must
 // name lines of its own form, in the expression syntax the checker reads.
 TEST(StatementFormsTest, EveryIdentityNamesLinesOfItsForm) {
-  for (const StatementForm& form : KnownForms()) {
+  for (const StatementForm* known : KnownForms()) {
+    const StatementForm& form = *known;
     auto is_line = [&form](std::u16string_view number) {
       int found = 0;
       for (const FormLine& line : form.lines) found += line.line == number ? 1 : 0;

@@ -1,7 +1,7 @@
 // The statement forms whose arithmetic `sbrep check` knows, as data: per form
 // its lines (line number and item name) and its identities. A further form
 // (the small-enterprise forms, say) is one more table of this layout and one
-// more entry in KnownForms() (enterprise_forms.cpp); the checking code does
+// more entry in KnownForms() (statement_forms.cpp); the checking code does
 // not change.
 #pragma once
 
@@ -37,7 +37,12 @@ struct StatementForm {
   std::span<const FormIdentity> identities;
 };
 
+// The forms of the enterprise accounting system, 会企01表 and 会企02表
+// (enterprise_forms.cpp).
+extern const StatementForm kEnterpriseBalanceSheetForm;
+extern const StatementForm kEnterpriseIncomeStatementForm;
+
 // Every known form, in the order in which a statement is matched against them.
-std::span<const StatementForm> KnownForms();
+std::span<const StatementForm* const> KnownForms();
 
 }  // namespace arithmetic
