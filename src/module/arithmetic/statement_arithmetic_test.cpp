@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "arithmetic/decimal.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
 #include "source/balance_sheet_reader.h"
@@ -187,6 +189,30 @@ INSTANTIATE_TEST_SUITE_P(Edits, StatementArithmeticEditTest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<EditCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// Whichever total of the sample is one cent off, on either side, is named.
+TEST(StatementArithmeticTest, FindsACentOffInAnyTotalOfTheSample) {
+  for (const Statement statement : {Statement::kBalanceSheet, Statement::kIncomeStatement}) {
+    const std::vector<StatementLine>& sample =
+        statement == Statement::kBalanceSheet ? Sample().balance_sheet : Sample().income_statement;
+    for (const FormIdentity& identity : CheckArithmetic(statement, sample).form->identities) {
+      for (const Column column : {Column::kYearStart, Column::kPeriodEnd}) {
+        std::vector<StatementLine> lines = sample;
+        StatementLine& total = Line(lines, std::u16string(identity.line));
+        std::u16string& amount = column == Column::kYearStart ? total.year_start : total.period_end;
+        amount =
+            platform::WideFromUtf8((*Decimal::Parse(amount) + *Decimal::Parse(u"0.01")).ToString());
+        const ArithmeticReport report = CheckArithmetic(statement, lines);
+        const bool named = std::any_of(
+            report.findings.begin(), report.findings.end(), [&](const Finding& finding) {
+              return finding.line == identity.line && finding.column == column &&
+                     finding.difference == "0.01";
+            });
+        EXPECT_TRUE(named) << Utf8FromWide(std::u16string(identity.line));
+      }
+    }
+  }
+}
 
 // The forms' tables are data that no compiler checks: every identity must
 // name lines of its own form, in the expression syntax the checker reads.
