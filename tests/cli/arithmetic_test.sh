@@ -83,6 +83,9 @@ for c in "${cases[@]}"; do
 done
 run check "$sample" --strict
 check "the sample passes --strict" test "$code" -eq 0
+run check "$sample" --strct
+check "a mistyped --strict is a usage error that names it" test "$code" -eq 2 -a \
+  "$(head -n 1 "$work/err")" = "sbrep check: unknown option --strct (did you mean --strict?)"
 
 # ---- --json: every finding with its stable code, amounts as exact strings ----
 run check "$work/cent_off.xml" --json --strict
