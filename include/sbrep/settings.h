@@ -103,10 +103,11 @@ SBREP_API int SBREP_STDCALL SbrepGetSetupDir(const char* product, char* buffer, 
 SBREP_API int SBREP_STDCALL SbrepGetSetupPath(const char* file_name, const char* product,
                                               char* buffer, size_t buffer_size, size_t* length);
 
-/* RegistryGetValueNames: the value names of "SOFTWARE\Orvantis\" + product +
- * "\" + sub_key, each followed by its zero, `*count` of them (a name may be
- * empty: the default value). `*opened` (may be null) is 1 when the key could
- * be opened, else 0 with no names. */
+/* RegistryGetValueNames: the value names of `sub_key` below the product key of
+ * rule 5 (unlike the C++ export, whose key is always "SOFTWARE\Orvantis\" +
+ * product + "\" + sub_key), each followed by its zero, `*count` of them (a
+ * name may be empty: the default value). `*opened` (may be null) is 1 when the
+ * key could be opened or created, else 0 with no names. */
 SBREP_API int SBREP_STDCALL SbrepRegistryGetValueNames(const char* sub_key, const char* product,
                                                        char* buffer, size_t buffer_size,
                                                        size_t* length, int* count, int* opened);

@@ -488,6 +488,40 @@ TEST_F(SettingsTest, SaveFormPosWriteErrorReachesTheCaller) {
 // ---- The C settings exports (their main paths run in the C test program,
 // natively and under Wine) ----
 
+// The C function reads the key that rule 5 of settings.h gives for each form
+// of the product argument; the C++ export keeps its fixed maker path (above).
+TEST_F(SettingsTest, CValueNamesFollowTheProductRule) {
+  Put("SOFTWARE\\Orvantis\\Other\\S", [](TRegistry& r) { r.WriteString("other", "x"); });
+  Put("SOFTWARE\\Orvantis\\S", [](TRegistry& r) { r.WriteString("maker level", "x"); });
+  Put("SOFTWARE\\Host\\Run\\S", [](TRegistry& r) { r.WriteString("host", "x"); });
+  Put(std::string(kQuillmark) + "S", [](TRegistry& r) { r.WriteString("default product", "x"); });
+  struct Case {
+    const char* product;
+    const char* published;  // the host's product key, or null
+    const char* names;      // zero-separated
+  };
+  const Case cases[] = {
+      {"", "SOFTWARE\\Host\\Run", "host"},
+      {"", nullptr, "default product"},
+      {"Other", "SOFTWARE\\Host\\Run", "other"},
+      {"SOFTWARE\\Host\\Run\\", nullptr, "host"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.product) + " / " + (c.published ? c.published : "-"));
+    SetHostProductKey(c.published);
+    char buffer[64];
+    int count = 0;
+    int opened = 0;
+    ASSERT_EQ(
+        SbrepRegistryGetValueNames("S", c.product, buffer, sizeof buffer, nullptr, &count, &opened),
+        SBREP_OK);
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(buffer, c.names);
+  }
+  SetHostProductKey(nullptr);
+}
+
 TEST_F(SettingsTest, WhatTheCExportsWriteTheCppExportsReadAndBack) {
   ASSERT_EQ(SbrepRegistryPutString("K", "text", "from C", "Other", nullptr, 0, nullptr), SBREP_OK);
   EXPECT_EQ(RegistryGetString("K", "text", "D", "Other"), "from C");

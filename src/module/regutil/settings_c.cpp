@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/product_key.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/classes.h"
 #include "sbrep/forms.h"
@@ -144,8 +146,13 @@ SBREP_API int SBREP_STDCALL SbrepRegistryGetValueNames(const char* sub_key, cons
                                                        size_t* length, int* count, int* opened) {
   return Guarded([&]() -> int {
     if (!count) return MissingOutput("count");
+    // The product argument means here what it means for every function of
+    // settings.h (the C++ export keeps its own fixed path below the maker).
     Classes::TStringList names;
-    const bool was_opened = RegistryGetValueNames(Text(sub_key), &names, Text(product));
+    platform::TRegistry registry;
+    const bool was_opened =
+        registry.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true);
+    if (was_opened) registry.GetValueNames(names);
     std::string packed;
     for (int i = 0; i < names.Count(); ++i) {
       packed += names.Strings(i).str();
