@@ -53,6 +53,11 @@ if(WIN32)
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/sbrep.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
 else()
+  # Exactly the API, versioned (cmake/libsbrep.map).
+  target_link_options(sbrep_library PRIVATE
+                      LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/libsbrep.map)
+  set_property(TARGET sbrep_library APPEND PROPERTY LINK_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/libsbrep.map)
   set_target_properties(sbrep_library PROPERTIES VERSION ${PROJECT_VERSION}
                         SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME sbrep)
   install(TARGETS sbrep_library EXPORT sbrepTargets
