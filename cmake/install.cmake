@@ -5,6 +5,9 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# The copyright line of LICENSE, also the version resource's LegalCopyright.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SBREP_COPYRIGHT LIMIT_COUNT 1)
+
 if(WIN32)
   enable_language(RC)
   function(sbrep_version_resource target file_name file_type description)
@@ -12,6 +15,8 @@ if(WIN32)
     set(SBREP_RC_FILE_TYPE ${file_type})
     set(SBREP_RC_DESCRIPTION ${description})
     get_filename_component(SBREP_RC_INTERNAL_NAME ${file_name} NAME_WE)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/LICENSE)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in
                    ${PROJECT_BINARY_DIR}/version/${file_name}.rc @ONLY)
     target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/version/${file_name}.rc)
