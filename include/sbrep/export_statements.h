@@ -13,9 +13,10 @@
  *  3. Texts are zero-terminated. Natively they are UTF-8. On Windows the
  *     narrow functions take and give text in the system's ANSI code page
  *     (code page 936 on the target systems); the ...W functions take and give
- *     UTF-16, for paths and values outside that code page. A text argument
- *     that is not valid in its encoding is refused (SBREP_ERROR_ARGUMENT),
- *     never turned into replacement characters.
+ *     UTF-16, for paths outside that code page (the run holds the values as
+ *     narrow text, so a value the code page cannot hold is refused). A text
+ *     argument that is not valid in its encoding is refused
+ *     (SBREP_ERROR_ARGUMENT), never turned into replacement characters.
  *  4. The written file's path goes into the caller's `path` of `path_size`
  *     characters (bytes, or UTF-16 units for the W function), with its
  *     terminating zero; `path_length` (may be null) receives its length
@@ -28,7 +29,9 @@
  *  6. Calls may come from any thread. Runs never overlap: the module runs one
  *     statements export at a time (these functions and SetSBRepData alike),
  *     and a call waits while another runs. Every run replaces _SysArg and
- *     _TaxCard of sbrep/sbrep.h. */
+ *     _TaxCard of sbrep/sbrep.h. A thread that has called in keeps a library
+ *     loaded with dlopen mapped until the thread ends (its reason is
+ *     released then). */
 #ifndef SBREP_EXPORT_STATEMENTS_H
 #define SBREP_EXPORT_STATEMENTS_H
 

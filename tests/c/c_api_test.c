@@ -41,22 +41,6 @@ int c_test_failures = 0;
 #define PRODUCT "SbrepCTest"
 #define RUN_KEY "SOFTWARE\\Orvantis\\SbrepCTest\\Run"
 
-static char* ReadWholeFile(const char* path, long* size) {
-  FILE* file = fopen(path, "rb");
-  char* bytes;
-  if (!file) return NULL;
-  fseek(file, 0, SEEK_END);
-  *size = ftell(file);
-  fseek(file, 0, SEEK_SET);
-  bytes = (char*)malloc((size_t)*size + 1);
-  if (bytes && fread(bytes, 1, (size_t)*size, file) != (size_t)*size) {
-    free(bytes);
-    bytes = NULL;
-  }
-  fclose(file);
-  return bytes;
-}
-
 static void PutString(const char* sub_key, const char* name, const char* value,
                       const char* product) {
   CHECK_INT(SbrepRegistryPutString(sub_key, name, value, product, NULL, 0, NULL), SBREP_OK);

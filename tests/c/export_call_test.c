@@ -26,27 +26,23 @@
   "\xca\xd4\x3e"
 #define CHINESE_FOLDER "\xd1\xf9\xb1\xbe" /* 样本 */
 #define NOT_TEXT "a\x81"                  /* a lead byte with nothing after it */
-#define TAX_CARD "\xcb\xb0\xbf\xa8"
-#define HOLDER_NAME "\xc4\xc9\xcb\xb0\xc8\xcb\xc3\xfb\xb3\xc6"
-#define HOLDER_CODE "\xc4\xc9\xcb\xb0\xc8\xcb\xca\xb6\xb1\xf0\xba\xc5"
-#define SYSTEM "\xcf\xb5\xcd\xb3\xb2\xce\xca\xfd"
-#define YEAR "\xcb\xf9\xca\xf4\xc4\xea\xb6\xc8"
-#define MONTH "\xcb\xf9\xca\xf4\xd4\xc2\xb7\xdd"
 #else
 #include <pthread.h>
 #include <sys/stat.h>
 #define SEP "/"
-/* Natively the functions take UTF-8, the settings functions GB18030. */
+/* Natively the export takes UTF-8. */
 #define ENTITY_NAME "华信商贸有限公司 & <测试>"
 #define CHINESE_FOLDER "样本"
 #define NOT_TEXT "a\xff"
+#endif
+
+/* The settings' names for the settings functions: code page 936 / GB18030. */
 #define TAX_CARD "\xcb\xb0\xbf\xa8"
 #define HOLDER_NAME "\xc4\xc9\xcb\xb0\xc8\xcb\xc3\xfb\xb3\xc6"
 #define HOLDER_CODE "\xc4\xc9\xcb\xb0\xc8\xcb\xca\xb6\xb1\xf0\xba\xc5"
 #define SYSTEM "\xcf\xb5\xcd\xb3\xb2\xce\xca\xfd"
 #define YEAR "\xcb\xf9\xca\xf4\xc4\xea\xb6\xc8"
 #define MONTH "\xcb\xf9\xca\xf4\xd4\xc2\xb7\xdd"
-#endif
 
 #define CODE "91310105MA1FL2B63K"
 #define FILE_NAME "YDCWBB_" CODE "_202611.XML"
@@ -56,22 +52,6 @@ int c_test_failures = 0;
 
 static char* expected_bytes;
 static long expected_size;
-
-static char* ReadWholeFile(const char* path, long* size) {
-  FILE* file = fopen(path, "rb");
-  char* bytes;
-  if (!file) return NULL;
-  fseek(file, 0, SEEK_END);
-  *size = ftell(file);
-  fseek(file, 0, SEEK_SET);
-  bytes = (char*)malloc((size_t)*size + 1);
-  if (bytes && fread(bytes, 1, (size_t)*size, file) != (size_t)*size) {
-    free(bytes);
-    bytes = NULL;
-  }
-  fclose(file);
-  return bytes;
-}
 
 static int Exists(const char* path) {
   FILE* file = fopen(path, "rb");

@@ -49,12 +49,33 @@ AnsiString& LastUnattendedReason() {
   return reason;
 }
 
-std::optional<std::pair<int, int>> PeriodFromCaller(int year, int month, bool& valid) {
-  valid = true;
-  if (year == 0 && month == 0) return std::nullopt;
-  valid = year >= 1 && year <= 9999 && month >= 1 && month <= 12;
-  if (!valid) return std::nullopt;
-  return std::make_pair(year, month);
+int FailUnattended(int status, const AnsiString& reason) {
+  LastUnattendedReason() = reason;
+  return status;
+}
+
+int RefuseArgument(const char* reason_utf8) {
+  return FailUnattended(SBREP_ERROR_ARGUMENT, AnsiFromUtf8(reason_utf8));
+}
+
+int TakePeriod(int year, int month, UnattendedRequest& request) {
+  if (year == 0 && month == 0) return SBREP_OK;
+  if (year < 1 || year > 9999 || month < 1 || month > 12) {
+    return RefuseArgument("给出的所属期不正确：年份须为1至9999，月份须为1至12，或两者都为0");
+  }
+  request.period = std::make_pair(year, month);
+  return SBREP_OK;
+}
+
+int GuardUnattended(const std::function<int()>& body) noexcept {
+  try {
+    LastUnattendedReason() = AnsiString();
+    return body();
+  } catch (const std::bad_alloc&) {
+    return FailUnattended(SBREP_ERROR_INTERNAL, AnsiFromUtf8("内存不足"));
+  } catch (...) {
+    return FailUnattended(SBREP_ERROR_INTERNAL, AnsiFromUtf8("导出函数内部错误"));
+  }
 }
 
 int RunUnattendedExport(const UnattendedRequest& request,
@@ -98,15 +119,6 @@ namespace {
 
 using System::AnsiString;
 
-int Fail(int status, const AnsiString& reason) {
-  entry::LastUnattendedReason() = reason;
-  return status;
-}
-
-int Refuse(const char* what_utf8) {
-  return Fail(SBREP_ERROR_ARGUMENT, platform::AnsiFromUtf8(what_utf8));
-}
-
 // A text of the caller's that may be null: nothing then; false in `valid`
 // when it is not valid caller text.
 std::optional<AnsiString> Optional(const char* text, bool& valid) {
@@ -123,27 +135,28 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_
                                                              const SbrepExportSettings* settings,
                                                              char* path, size_t path_size,
                                                              size_t* path_length) {
-  try {
-    entry::LastUnattendedReason() = AnsiString();
-    if (!source_path) return Refuse("没有给出源文件");
-    if (!output_folder || !*output_folder) return Refuse("没有给出输出目录");
-    if (!path && path_size > 0) return Refuse("输出路径的缓冲区为空，大小却不为0");
+  return entry::GuardUnattended([&]() -> int {
+    if (const int refused =
+            entry::CheckUnattendedArguments(source_path, output_folder, path, path_size)) {
+      return refused;
+    }
     entry::UnattendedRequest request;
     bool valid = true;
     std::optional<AnsiString> source = Optional(source_path, valid);
-    if (!valid) return Refuse("源文件的路径不是有效的文本");
+    if (!valid) return entry::RefuseArgument("源文件的路径不是有效的文本");
     std::optional<AnsiString> folder = Optional(output_folder, valid);
-    if (!valid) return Refuse("输出目录的路径不是有效的文本");
+    if (!valid) return entry::RefuseArgument("输出目录的路径不是有效的文本");
     request.source_path = *source;
     request.output_folder = *folder;
     if (settings) {
       request.taxpayer_name = Optional(settings->taxpayer_name, valid);
       request.taxpayer_code = Optional(settings->taxpayer_code, valid);
       request.namespace_base = Optional(settings->namespace_base, valid);
-      if (!valid) return Refuse("给出的设置值不是有效的文本");
-      request.period =
-          entry::PeriodFromCaller(settings->period_year, settings->period_month, valid);
-      if (!valid) return Refuse("给出的所属期不正确：年份须为1至9999，月份须为1至12，或两者都为0");
+      if (!valid) return entry::RefuseArgument("给出的设置值不是有效的文本");
+      if (const int refused =
+              entry::TakePeriod(settings->period_year, settings->period_month, request)) {
+        return refused;
+      }
     }
     // Bytes of the path as the caller gets it, with room for the zero.
     std::string written;
@@ -156,14 +169,10 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_
     const int status = entry::RunUnattendedExport(request, fits, output_path, reason);
     if (path_length && status != SBREP_ERROR_EXPORT) *path_length = written.size();
     if (path && path_size > 0) path[0] = '\0';
-    if (status != SBREP_OK) return Fail(status, reason);
+    if (status != SBREP_OK) return entry::FailUnattended(status, reason);
     if (path) std::memcpy(path, written.c_str(), written.size() + 1);
     return SBREP_OK;
-  } catch (const std::bad_alloc&) {
-    return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("内存不足"));
-  } catch (...) {
-    return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("导出函数内部错误"));
-  }
+  });
 }
 
 extern "C" SBREP_API const char* SBREP_STDCALL SbrepGetLastExportReason(void) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "sbrep/export_statements.h"
 #include "sbrep/system.h"
 
 namespace entry {
@@ -43,8 +44,28 @@ int RunUnattendedExport(const UnattendedRequest& request,
 // thread, as narrow text.
 AnsiString& LastUnattendedReason();
 
-// The period of the C settings struct: nothing when both are 0; false in
-// `valid` when it is given by half or out of range.
-std::optional<std::pair<int, int>> PeriodFromCaller(int year, int month, bool& valid);
+// What the C functions of every text form share: keeping a failure's reason
+// (the status is returned), refusing an argument (reason given as UTF-8).
+int FailUnattended(int status, const AnsiString& reason);
+int RefuseArgument(const char* reason_utf8);
+
+// The checks every form makes first: SBREP_OK, or a refusal for a null source
+// or folder, an empty folder, a null path buffer that claims a size.
+template <typename Char>
+int CheckUnattendedArguments(const Char* source_path, const Char* output_folder, const Char* path,
+                             std::size_t path_size) {
+  if (!source_path) return RefuseArgument("没有给出源文件");
+  if (!output_folder || !*output_folder) return RefuseArgument("没有给出输出目录");
+  if (!path && path_size > 0) return RefuseArgument("输出路径的缓冲区为空，大小却不为0");
+  return SBREP_OK;
+}
+
+// The period of the C settings struct into `request`: nothing when both are
+// 0; SBREP_ERROR_ARGUMENT when it is given by half or out of range.
+int TakePeriod(int year, int month, UnattendedRequest& request);
+
+// Runs `body` (which returns a status) with the reason cleared first and
+// every exception turned into SBREP_ERROR_INTERNAL and its reason.
+int GuardUnattended(const std::function<int()>& body) noexcept;
 
 }  // namespace entry

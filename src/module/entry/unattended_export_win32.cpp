@@ -2,7 +2,6 @@
 // the ANSI code page cannot hold. Paths reach the narrow run through their
 // short form and come back in their long form.
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "entry/unattended_export.h"
@@ -18,15 +17,6 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide text is UTF-16 on Windo
 
 std::u16string_view View(const wchar_t* text) {
   return std::u16string_view(reinterpret_cast<const char16_t*>(text), std::wcslen(text));
-}
-
-int Fail(int status, const AnsiString& reason) {
-  entry::LastUnattendedReason() = reason;
-  return status;
-}
-
-int Refuse(const char* what_utf8) {
-  return Fail(SBREP_ERROR_ARGUMENT, platform::AnsiFromUtf8(what_utf8));
 }
 
 // A value of the caller's (null: not given). The run holds values as narrow
@@ -45,32 +35,32 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatementsW(const wchar_t* sou
                                                               const SbrepExportSettingsW* settings,
                                                               wchar_t* path, size_t path_size,
                                                               size_t* path_length) {
-  try {
-    entry::LastUnattendedReason() = AnsiString();
-    if (!source_path) return Refuse("没有给出源文件");
-    if (!output_folder || !*output_folder) return Refuse("没有给出输出目录");
-    if (!path && path_size > 0) return Refuse("输出路径的缓冲区为空，大小却不为0");
+  return entry::GuardUnattended([&]() -> int {
+    if (const int refused =
+            entry::CheckUnattendedArguments(source_path, output_folder, path, path_size)) {
+      return refused;
+    }
     entry::UnattendedRequest request;
     // A source that does not exist has no short form: the run then names it
     // as well as the code page allows and fails on it like any missing file.
     const std::optional<AnsiString> source = platform::AnsiPathFromWide(View(source_path));
     request.source_path = source ? *source : platform::AnsiFromWide(View(source_path));
     const std::optional<AnsiString> folder = platform::AnsiPathFromWide(View(output_folder));
-    if (!folder) return Refuse("输出目录不存在，或其路径不能用系统的代码页表示");
+    if (!folder) return entry::RefuseArgument("输出目录不存在，或其路径不能用系统的代码页表示");
     request.output_folder = *folder;
     bool valid = true;
     if (settings) {
       request.taxpayer_name = OptionalValue(settings->taxpayer_name, valid);
       request.taxpayer_code = OptionalValue(settings->taxpayer_code, valid);
       request.namespace_base = OptionalValue(settings->namespace_base, valid);
-      if (!valid) return Refuse("给出的设置值含有系统的代码页不能表示的字符");
-      request.period =
-          entry::PeriodFromCaller(settings->period_year, settings->period_month, valid);
-      if (!valid) return Refuse("给出的所属期不正确：年份须为1至9999，月份须为1至12，或两者都为0");
+      if (!valid) return entry::RefuseArgument("给出的设置值含有系统的代码页不能表示的字符");
+      if (const int refused =
+              entry::TakePeriod(settings->period_year, settings->period_month, request)) {
+        return refused;
+      }
     }
     // The caller gets the long form of the file's path; before the save the
-    // file may not exist yet, so its length is that of the long folder and
-    // the file's own name.
+    // file does not exist yet, so it is the long folder and the file's name.
     std::u16string written;
     const auto fits = [&](const AnsiString& narrow) {
       const std::string& bytes = narrow.str();
@@ -87,14 +77,10 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatementsW(const wchar_t* sou
     const int status = entry::RunUnattendedExport(request, fits, output_path, reason);
     if (path_length && status != SBREP_ERROR_EXPORT) *path_length = written.size();
     if (path && path_size > 0) path[0] = L'\0';
-    if (status != SBREP_OK) return Fail(status, reason);
+    if (status != SBREP_OK) return entry::FailUnattended(status, reason);
     if (path) std::memcpy(path, written.c_str(), (written.size() + 1) * sizeof(wchar_t));
     return SBREP_OK;
-  } catch (const std::bad_alloc&) {
-    return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("内存不足"));
-  } catch (...) {
-    return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("导出函数内部错误"));
-  }
+  });
 }
 
 extern "C" SBREP_API const wchar_t* SBREP_STDCALL SbrepGetLastExportReasonW(void) {
