@@ -25,13 +25,13 @@ while IFS='|' read -r label option value exit_code reason; do
   check "$label: the reason says what was wrong" grep -qF -- "$reason" "$work/err"
   check "$label: nothing written" empty "$work/dir"
 done <<'TABLE'
-name with U+0001|--name|华信\x01商贸|1|“纳税人名称”含有XML文件不能容纳的字符 U+0001
+name with U+0001|--name|华信\x01商贸|1|the setting "纳税人名称" holds a character an XML file cannot hold: U+0001
 name with ESC|--name|\x1b[31m|1|U+001B
 name with a form feed|--name|a\x0cb|1|U+000C
 name with U+FFFE|--name|a\xef\xbf\xbe|1|U+FFFE
-namespace base with U+0001|--namespace-base|http://a\x01b|1|“命名空间”含有XML文件不能容纳的字符 U+0001
-code leaving the folder|--code|../x|1|纳税人识别号
-code with a separator|--code|a/b|1|纳税人识别号
+namespace base with U+0001|--namespace-base|http://a\x01b|1|the setting "命名空间" holds a character an XML file cannot hold: U+0001
+code leaving the folder|--code|../x|1|the taxpayer code "../x" holds characters a file name cannot have
+code with a separator|--code|a/b|1|the taxpayer code "a/b" holds characters
 month 13|--period|2026-13|2|--period takes YYYY-MM
 period without a dash|--period|202611|2|--period takes YYYY-MM
 empty folder|--out||2|--out needs a non-empty value
@@ -85,8 +85,8 @@ while IFS='|' read -r label subkey name value reason; do
   check "$label in the store: nothing written" empty "$work/dir"
 done <<'TABLE'
 name with U+0001|税卡|纳税人名称|华信\x01|U+0001
-namespace base with U+0001|数据接口|命名空间|http://a\x01b|“命名空间”含有XML文件不能容纳的字符 U+0001
-code leaving the folder|税卡|纳税人识别号|../x|纳税人识别号
+namespace base with U+0001|数据接口|命名空间|http://a\x01b|the setting "命名空间" holds a character an XML file cannot hold: U+0001
+code leaving the folder|税卡|纳税人识别号|../x|the taxpayer code "../x"
 TABLE
 
 # ---- Damaged and foreign stores: refused, never changed ---------------------------
