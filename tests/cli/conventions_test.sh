@@ -155,6 +155,11 @@ check "--registry naming no file: says so" \
 run export "$sample" --out "$work/dir" "${good[@]}" --registry "$work"
 check "--registry naming a folder: says so" \
   grep -qxF "sbrep export: the settings store \"$work\" is not a regular file" "$work/err"
+printf 'Left=10,Top=20\n' >"$work/foreign.db"
+run export "$sample" --out "$work/dir" "${good[@]}" --registry "$work/foreign.db"
+check "--registry naming no store: says so" grep -qxF \
+  "sbrep export: the settings store \"$work/foreign.db\" cannot be read as one (another program's file, damaged, or locked)" \
+  "$work/err"
 mkfifo "$work/fifo"
 while IFS='|' read -r command path want_code want; do
   run "$command" "$path"

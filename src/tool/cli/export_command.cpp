@@ -292,9 +292,18 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
     // A store named on purpose that is not there is a mistake, not a store
     // without settings (reg put creates one).
     const PathKind kind = KindOfPath(*store);
-    if (!platform::RegistryStorePath().IsEmpty() && kind != PathKind::kRegularFile) {
-      return Failed(Text(
-          kind == PathKind::kMissing ? Message::kStoreMissing : Message::kStoreNotFile, {*store}));
+    if (!platform::RegistryStorePath().IsEmpty()) {
+      if (kind != PathKind::kRegularFile) {
+        return Failed(
+            Text(kind == PathKind::kMissing ? Message::kStoreMissing : Message::kStoreNotFile,
+                 {*store}));
+      }
+      // Every store has its root key; a file without one would only give
+      // absent settings, and the export a file named for the clock.
+      platform::TRegistry registry;
+      if (!registry.OpenKeyReadOnly(AnsiString())) {
+        return Failed(Text(Message::kStoreUnreadable, {*store}));
+      }
     }
   }
 

@@ -212,6 +212,10 @@ constexpr Entry kEntries[] = {
     {Message::kStoreMissing, "the settings store \"%1\" does not exist", "设置库“%1”不存在"},
     {Message::kStoreNotFile, "the settings store \"%1\" is not a regular file",
      "设置库“%1”不是普通文件"},
+    {Message::kStoreUnreadable,
+     "the settings store \"%1\" cannot be read as one (another program's file, damaged, or "
+     "locked)",
+     "设置库“%1”无法作为设置库读取（其他程序的文件、已损坏或被锁定）"},
     {Message::kExportWritten, "The file was written: %1", "成功生成文件在：%1"},
     {Message::kExportNotMade, "No balance sheet and income statement file was made.",
      "没有生成资产负债表、利润表文件！"},

@@ -68,6 +68,7 @@ enum class Message {
   kCannotReadInput,  // %1 the stream, %2 the system's reason
   kStoreMissing,     // %1 the settings store file
   kStoreNotFile,     // %1 the settings store file
+  kStoreUnreadable,  // %1 the settings store file
   // sbrep export: the module's fixed lines in the user's language.
   kExportWritten,  // %1 the file
   kExportNotMade,
