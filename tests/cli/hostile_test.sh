@@ -38,11 +38,17 @@ empty folder|--out||2|--out needs a non-empty value
 empty store path|--registry||2|--registry needs a non-empty value
 TABLE
 check "nothing went to the root folder" test ! -e /YDCWBB_91310105MA1FL2B63K_202611.XML
-for out in "$work/missing" "$sample"; do
+while IFS='|' read -r out reason; do
   run export "$sample" --out "$out" "${good[@]}"
   check "--out $out: exit 1" test "$code" -eq 1
-  check "--out $out: the reason names the file" grep -qF "无法创建文件“$out/YDCWBB_" "$work/err"
-done
+  check "--out $out: the reason names the folder" grep -qxF "sbrep export: $reason" "$work/err"
+  LC_ALL=zh_CN.UTF-8 "$tool" export "$sample" --out "$out" "${good[@]}" >"$work/out" 2>"$work/err"
+  check "--out $out: in Chinese without a word of English" \
+    bash -c "grep -qF '$out' '$work/err' && ! sed 's/^sbrep export: //' '$work/err' | grep -q '[a-z][a-z] [a-z]'"
+done <<TABLE
+$work/missing|cannot write into the folder "$work/missing": No such file or directory
+$sample|"$sample" is not a folder
+TABLE
 check "--out a missing folder: it is not created" test ! -e "$work/missing"
 
 # ---- Arguments that are not valid text: refused, never redirected ---------------

@@ -226,6 +226,11 @@ class TerminalUserInterface : public platform::UserInterface {
       if (!answer || answer->IsEmpty()) return false;
       folder = platform::ChosenFolder(*answer);
     }
+    // A folder that is not there fails here, in the user's language, rather
+    // than in the save with the system's English.
+    if (std::optional<AnsiString> problem = FolderProblem(folder)) {
+      throw Sysutils::Exception(*problem);
+    }
     // The path as the run composes it next, from the host objects it made.
     AnsiString path = folder;
     writer::ComposeOutputPath(path, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),

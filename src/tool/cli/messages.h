@@ -64,6 +64,8 @@ enum class Message {
   kCannotWrite,      // %1 the stream, %2 the system's reason
   kCannotOpen,       // %1 the file, %2 the system's reason
   kNotRegularFile,   // %1 the file
+  kCannotUseFolder,  // %1 the folder, %2 the system's reason
+  kNotAFolder,       // %1 the path
   kInputTooLarge,    // %1 the stream, %2 the limit in bytes
   kCannotReadInput,  // %1 the stream, %2 the system's reason
   kStoreMissing,     // %1 the settings store file

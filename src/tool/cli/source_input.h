@@ -16,6 +16,11 @@ using System::AnsiString;
 // a FIFO). Nothing when it can be opened.
 std::optional<AnsiString> SourceProblem(const AnsiString& path);
 
+// Why the folder `path` cannot take the output file, in the user's language:
+// it does not exist (the system's reason) or is no folder. Nothing when it is
+// a folder; whether it may be written is the save's to find out.
+std::optional<AnsiString> FolderProblem(const AnsiString& path);
+
 // Whether `path` names an existing file system entry, and whether that is a
 // regular file.
 enum class PathKind { kMissing, kRegularFile, kOther };

@@ -37,6 +37,15 @@ std::optional<AnsiString> SourceProblem(const AnsiString& path) {
   return std::nullopt;
 }
 
+std::optional<AnsiString> FolderProblem(const AnsiString& path) {
+  struct stat info {};
+  if (::stat(Utf8(path).c_str(), &info) != 0) {
+    return Text(Message::kCannotUseFolder, {path, SystemReason(errno)});
+  }
+  if (!S_ISDIR(info.st_mode)) return Text(Message::kNotAFolder, {path});
+  return std::nullopt;
+}
+
 PathKind KindOfPath(const AnsiString& path) {
   struct stat info {};
   if (::stat(Utf8(path).c_str(), &info) != 0) return PathKind::kMissing;

@@ -42,6 +42,15 @@ std::optional<AnsiString> SourceProblem(const AnsiString& path) {
   return std::nullopt;
 }
 
+std::optional<AnsiString> FolderProblem(const AnsiString& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return Text(Message::kCannotUseFolder, {path, SystemReason(static_cast<int>(GetLastError()))});
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Text(Message::kNotAFolder, {path});
+  return std::nullopt;
+}
+
 PathKind KindOfPath(const AnsiString& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;

@@ -21,11 +21,11 @@ TEST(DisplayWidthTest, WideCharactersTakeTwoColumns) {
       {u"流动资产:", 9},    // the ASCII one is not
       {u"所有者权益(或股东权益):", 23},
       {u"한국", 4},
-      {u"ｶﾀｶﾅ", 4},        // half-width katakana: one column each
-      {u"e\u0301", 1},     // a combining accent takes no column
-      {u"\U00020000", 2},  // a CJK ideograph beyond the BMP (a surrogate pair)
-      {u"\xD800x", 2},     // a lone surrogate counts as one
-      {u"a\tb", 2},        // control characters take none
+      {u"ｶﾀｶﾅ", 4},                  // half-width katakana: one column each
+      {u"e\u0301", 1},               // a combining accent takes no column
+      {u"\U00020000", 2},            // a CJK ideograph beyond the BMP (a surrogate pair)
+      {u"\xD800x", 2},               // a lone surrogate counts as one
+      {u"a\tb", 2},                  // control characters take none
       {u"\U0001F680\U0001FA90", 4},  // emoji that terminals draw wide
       {u"\u231A\u2614", 4},          // ... in the BMP too
       {u"\u2603", 1},                // a snowman is drawn narrow
