@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/arithmetic_json.h"
 #include "cli/console.h"
 #include "cli/failure_text.h"
 #include "cli/messages.h"
@@ -29,9 +30,13 @@ ordered_json OptionalText(const std::optional<AnsiString>& text) {
 }  // namespace
 
 std::vector<AnsiString> CheckReportLines(const AnsiString& path,
-                                         const entry::SourceCheckReport& report) {
+                                         const entry::SourceCheckReport& report,
+                                         const std::vector<StatementArithmetic>& arithmetic) {
   std::vector<AnsiString> lines;
-  lines.push_back(Text(report.Passed() ? Message::kCheckPassed : Message::kCheckFailed, {path}));
+  const Message verdict = !report.Passed()                     ? Message::kCheckFailed
+                          : ArithmeticWarnings(arithmetic) > 0 ? Message::kCheckPassedWithWarnings
+                                                               : Message::kCheckPassed;
+  lines.push_back(Text(verdict, {path}));
   if (report.load_failure) {
     lines.push_back(ReasonText(report.load_failure_kind, *report.load_failure));
     return lines;
@@ -55,10 +60,12 @@ std::vector<AnsiString> CheckReportLines(const AnsiString& path,
         Message::kCheckBalanceSheet,
         {AnsiString(std::to_string(balance.items)), AnsiFromWide(Printable(balance.report_date))}));
   }
+  for (AnsiString& line : ArithmeticReportLines(arithmetic)) lines.push_back(std::move(line));
   return lines;
 }
 
-std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckReport& report) {
+std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckReport& report,
+                            const std::vector<StatementArithmetic>& arithmetic) {
   ordered_json json;
   json["source"] = Utf8(path);
   json["passed"] = report.Passed();
@@ -75,6 +82,7 @@ std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckRepo
       income_json["report_date"] = platform::Utf8FromWide(income.report_date);
       income_json["rows"] = income.rows.income_rows;
       income_json["supplement_rows"] = income.rows.supplement_rows;
+      AddArithmeticJson(income_json, arithmetic::Statement::kIncomeStatement, arithmetic);
     }
     const entry::BalanceSheetCheck& balance = report.balance_sheet;
     ordered_json& balance_json = json["balance_sheet"];
@@ -83,6 +91,7 @@ std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckRepo
     if (!balance.failure) {
       balance_json["report_date"] = platform::Utf8FromWide(balance.report_date);
       balance_json["items"] = balance.items;
+      AddArithmeticJson(balance_json, arithmetic::Statement::kBalanceSheet, arithmetic);
     }
   }
   // Texts from the source are valid UTF-8 once converted; the replacement is a
@@ -121,12 +130,16 @@ int RunCheckCommand(const std::vector<AnsiString>& args) {
        {&report.load_failure, &report.income_statement.failure, &report.balance_sheet.failure}) {
     if (*reason) *reason = input->Named(**reason);
   }
+  const std::vector<StatementArithmetic> arithmetic = CheckStatementsArithmetic(report);
   if (parsed->Has("--json")) {
-    PrintOutUtf8(CheckReportJson(parsed->positionals[0], report));
+    PrintOutUtf8(CheckReportJson(parsed->positionals[0], report, arithmetic));
   } else {
-    for (const AnsiString& line : CheckReportLines(input->Name(), report)) PrintOut(line);
+    for (const AnsiString& line : CheckReportLines(input->Name(), report, arithmetic)) {
+      PrintOut(line);
+    }
   }
-  return report.Passed() ? 0 : 1;
+  if (!report.Passed()) return 1;
+  return parsed->Has("--strict") && ArithmeticWarnings(arithmetic) > 0 ? 1 : 0;
 }
 
 }  // namespace cli

@@ -25,7 +25,7 @@ std::vector<CommandSpec> MakeCommands() {
         {"--no-clobber"},
         kHelp},
        {"SOURCE"}},
-      {"check", Message::kCheckUsage, {{"--json"}, kHelp}, {"SOURCE"}},
+      {"check", Message::kCheckUsage, {{"--json"}, {"--strict"}, kHelp}, {"SOURCE"}},
       {"show",
        Message::kShowUsage,
        {{"--statement", 0, true, false, {"balance", "income"}}, kHelp},

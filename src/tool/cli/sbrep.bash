@@ -19,7 +19,7 @@ _sbrep() {
   local command=${words[1]} options=""
   case $command in
     export) options="--out -o --name --code --period --namespace-base --registry --dry-run -n --no-clobber --help -h" ;;
-    check) options="--json --help -h" ;;
+    check) options="--json --strict --help -h" ;;
     show) options="--statement --help -h" ;;
     reg) options="--integer --product --registry --help -h" ;;
     help)
