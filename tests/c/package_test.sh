@@ -65,6 +65,7 @@ check "the tool is a position-independent executable bound at start" bash -c "
 check "the sbrep package depends on them" bash -c "
   dpkg-deb -f '${debs[2]}' Depends | grep -q libexpat1 && dpkg-deb -f '${debs[2]}' Depends | grep -q libsqlite3-0"
 check "the manual page is in the package" test -f "$work/deb/usr/share/man/man1/sbrep.1.gz"
+check "the bash completion is in the package" test -f "$work/deb/usr/share/bash-completion/completions/sbrep"
 check "the unpacked tool runs" bash -c "'$tool' --version | grep -qx 'sbrep $version'"
 mkdir -p "$work/out"
 check "the unpacked tool exports" env SBREP_REGISTRY="$work/registry.db" "$tool" export \
