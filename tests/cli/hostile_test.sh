@@ -99,8 +99,8 @@ for name in text truncated foreign other_id; do
   file="$work/stores/$name.db"
   cp "$file" "$work/before.db"
   run export "$sample" --out "$work/dir" --name A --period 2026-11 --registry "$file"
-  check "$name store: the export fails on the missing code" test "$code" -eq 1
-  check "$name store: the reason names it" grep -qF "纳税人识别号" "$work/err"
+  check "$name store: the export fails on the store" test "$code" -eq 1
+  check "$name store: the reason names it" grep -qF "注册表存储“$file”" "$work/err"
   "$tool" reg put 税卡 纳税人识别号 X --registry "$file" >/dev/null 2>&1
   check "$name store: a put fails" test $? -eq 1
   check "$name store: byte for byte as it was" cmp -s "$file" "$work/before.db"
