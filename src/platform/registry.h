@@ -97,6 +97,9 @@ class TRegistry {
   // written.
   AnsiString ExchangeString(const AnsiString& name, const AnsiString& value,
                             const std::function<bool(const AnsiString& previous)>& accept);
+  // The same for a 32-bit integer: returns the integer that stood there, 0 for
+  // a missing value or one of another kind, and always writes.
+  int ExchangeInteger(const AnsiString& name, int value);
 
   // True when a value was deleted; false when there was none or it failed.
   bool DeleteValue(const AnsiString& name);
@@ -124,7 +127,7 @@ AnsiString RegistryStorePath();
 
 // Natively: how long a use of the store waits for another process's write to
 // end before it fails with ERegistryUnreadable: $SBREP_REGISTRY_BUSY_MS when
-// set to a number of milliseconds (0 to 60000), else 5000. Read when the
+// set to a number of milliseconds (0 to 60000), else 10000. Read when the
 // store is opened.
 int RegistryBusyTimeoutMs();
 

@@ -46,7 +46,7 @@ namespace {
 // "SBRG": tells our store from any other SQLite database, which is never touched.
 constexpr int kApplicationId = 0x53425247;
 constexpr int kSchemaVersion = 1;
-constexpr int kDefaultBusyTimeoutMs = 5000;
+constexpr int kDefaultBusyTimeoutMs = 10000;
 constexpr long kMaxBusyTimeoutMs = 60000;
 constexpr std::int64_t kHiveKeyId = 1;
 // The Windows registry's limits, in UTF-16 units, kept so that both builds
@@ -399,24 +399,41 @@ struct Store {
     ++generation;
   }
 
-  // Called first in every transaction. The path must still name the file the
-  // connection has open (a file moved over it leaves the connection on the
-  // old one, where writes would be lost), and once anyone else has written the
-  // file it must still be a store; then the kept ids are dropped. Costs one
-  // stat() and a pragma that reads nothing SQLite has not read already.
+  // Called first in every transaction, before it reads anything. The path
+  // must still name the file the connection has open (a file moved over it
+  // leaves the connection on the old one, where writes would be lost). Once
+  // anyone else has written the file (its size or time moved, or SQLite saw
+  // another change counter), it must still be a store, and the kept ids are
+  // dropped. SQLite trusts its page cache while the change counter in the
+  // file's header is the one it saw, which a file copied over the store may
+  // share: a file that changed under the connection is read afresh. Costs one
+  // stat() and a pragma that reads nothing SQLite does not read anyway.
   void CheckIdentity() {
     struct stat now;
     if (stat(path.c_str(), &now) != 0 || !SameFile(now, file)) {
       throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "在使用中被删除或被另一文件替换"));
     }
+    const bool written = now.st_size != file.st_size || now.st_mtim.tv_sec != file.st_mtim.tv_sec ||
+                         now.st_mtim.tv_nsec != file.st_mtim.tv_nsec;
+    if (written) {
+      Sqlite().db_release_memory(db.get());
+      file = now;
+    }
     const std::int64_t seen = DataVersion(db.get(), &version);
-    if (seen == data_version) return;
+    if (!written && seen == data_version) return;
     if (Identify(db.get()) != Identity::kStore) {
       throw ERegistryUnreadable(
           AnsiFromUtf8(StoreName(path) + "在使用中被替换为不是注册表存储的文件"));
     }
     ForgetKeyIds();
     data_version = seen;
+  }
+
+  // After a commit of this connection's own: its size and time are not
+  // another's write.
+  void NoteOwnWrite() {
+    struct stat now;
+    if (stat(path.c_str(), &now) == 0 && SameFile(now, file)) file = now;
   }
 
   // Reopens the file for writing; with `initialise` a missing file is created
@@ -464,7 +481,7 @@ struct Store {
 // is lost to a lock upgrade. Rolled back unless committed.
 class Transaction {
  public:
-  Transaction(Store& store, bool write) : store_(store) {
+  Transaction(Store& store, bool write) : store_(store), write_(write) {
     sqlite3* db = store_.db.get();
     {
       Statement begin(db, write ? "BEGIN IMMEDIATE" : "BEGIN",
@@ -484,9 +501,12 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   void Commit() {
-    Statement commit(store_.db.get(), "COMMIT", &store_.commit);
-    commit.Step("提交" + StoreName(store_.path) + "的事务失败");
+    {
+      Statement commit(store_.db.get(), "COMMIT", &store_.commit);
+      commit.Step("提交" + StoreName(store_.path) + "的事务失败");
+    }
     open_ = false;
+    if (write_) store_.NoteOwnWrite();
   }
 
  private:
@@ -495,6 +515,7 @@ class Transaction {
     open_ = false;
   }
   Store& store_;
+  bool write_;
   bool open_ = false;
 };
 
@@ -928,6 +949,22 @@ AnsiString TRegistry::ExchangeString(const AnsiString& name, const AnsiString& v
       [&] {
         previous = Impl::StringOf(impl_->Lookup(name)).value_or(AnsiString());
         return accept(previous);
+      });
+  return previous;
+}
+
+int TRegistry::ExchangeInteger(const AnsiString& name, int value) {
+  int previous = 0;
+  impl_->Write(
+      name, kRegDword, [&](Statement& s) { s.Bind(5, std::int64_t{value}); },
+      [&] {
+        const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+        if (stored && KindOfTypeCode(stored->type) == RegDataType::kInteger &&
+            stored->column_type == SQLITE_INTEGER && stored->number >= INT32_MIN &&
+            stored->number <= INT32_MAX) {
+          previous = static_cast<int>(stored->number);
+        }
+        return true;
       });
   return previous;
 }

@@ -233,6 +233,19 @@ AnsiString TRegistry::ExchangeString(const AnsiString& name, const AnsiString& v
   return previous;
 }
 
+int TRegistry::ExchangeInteger(const AnsiString& name, int value) {
+  int previous = 0;
+  try {
+    previous = ReadInteger(name);
+  } catch (const ERegistryUnreadable&) {
+    throw;
+  } catch (const Sysutils::ERegistryError&) {
+    if (!impl_->key) throw;
+  }
+  WriteInteger(name, value);
+  return previous;
+}
+
 bool TRegistry::DeleteValue(const AnsiString& name) {
   if (!impl_->key) return false;
   return RegDeleteValueW(impl_->key.get(), WideText(name).c_str()) == ERROR_SUCCESS;

@@ -91,14 +91,11 @@ int Guarded(Body&& body) noexcept {
   }
 }
 
-// For the calls that write: a registry that could not be read means the call
-// wrote nothing, which it reports as a failed write with the reason.
-template <typename Body>
-int GuardedWrite(Body&& body) noexcept {
-  const int status = Guarded(body);
-  if (status == SBREP_OK && !LastError().empty()) return SBREP_ERROR_WRITE;
-  return status;
-}
+// For the calls that write, after their C++ export: a registry that could not
+// be read means that nothing was written, which they report as a failed write
+// with the reason, their outputs left as they were.
+bool StoreFailed() { return !platform::RegistryFailure().IsEmpty(); }
+int FailedWrite() { return Fail(SBREP_ERROR_WRITE, platform::RegistryFailure().str()); }
 
 // Each text argument must be text of the narrow code page exactly (it converts
 // to Unicode and back to the same bytes): a value or a name it would change
@@ -209,7 +206,7 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutString(const char* sub_key, const ch
                                                    const char* new_value, const char* product,
                                                    char* previous, size_t previous_size,
                                                    size_t* length) {
-  return GuardedWrite([&]() -> int {
+  return Guarded([&]() -> int {
     RequireText(sub_key, "sub_key");
     RequireText(value_name, "value_name");
     RequireText(new_value, "new_value");
@@ -220,6 +217,7 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutString(const char* sub_key, const ch
     // meanwhile.
     platform::TRegistry key;
     if (!key.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true)) {
+      if (StoreFailed()) return FailedWrite();
       return CopyOptional({}, previous, previous_size, length);
     }
     const bool wanted = Wanted(previous, previous_size);
@@ -234,12 +232,19 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutString(const char* sub_key, const ch
 SBREP_API int SBREP_STDCALL SbrepRegistryPutInteger(const char* sub_key, const char* value_name,
                                                     int new_value, const char* product,
                                                     int* previous) {
-  return GuardedWrite([&]() -> int {
+  return Guarded([&]() -> int {
     RequireText(sub_key, "sub_key");
     RequireText(value_name, "value_name");
     RequireText(product, "product");
-    const int before =
-        RegistryPutInteger(Text(sub_key), Text(value_name), new_value, Text(product));
+    // RegistryPutInteger, the read of the previous value and the write in one
+    // transaction, as for a string.
+    platform::TRegistry key;
+    int before = 0;
+    if (key.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true)) {
+      before = key.ExchangeInteger(Text(value_name), new_value);
+    } else if (StoreFailed()) {
+      return FailedWrite();
+    }
     if (previous) *previous = before;
     return SBREP_OK;
   });
@@ -247,11 +252,12 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutInteger(const char* sub_key, const c
 
 SBREP_API int SBREP_STDCALL SbrepRegistryDeleteValue(const char* sub_key, const char* value_name,
                                                      const char* product, int* deleted) {
-  return GuardedWrite([&]() -> int {
+  return Guarded([&]() -> int {
     RequireText(sub_key, "sub_key");
     RequireText(value_name, "value_name");
     RequireText(product, "product");
     const bool was_deleted = RegistryDeleteValue(Text(sub_key), Text(value_name), Text(product));
+    if (StoreFailed()) return FailedWrite();
     if (deleted) *deleted = was_deleted ? 1 : 0;
     return SBREP_OK;
   });
@@ -278,12 +284,13 @@ SBREP_API int SBREP_STDCALL SbrepLoadFormPos(const char* form_name, SbrepFormPos
 
 SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepFormPosition* form,
                                              const char* extra_text) {
-  return GuardedWrite([&]() -> int {
+  return Guarded([&]() -> int {
     if (!form) return MissingOutput("form");
     RequireText(form_name, "form_name");
     RequireText(extra_text, "extra_text");
     Forms::TForm saved = ToForm(form_name, *form);
     SaveFormPos(&saved, Text(extra_text));
+    if (StoreFailed()) return FailedWrite();
     return SBREP_OK;
   });
 }
