@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "platform/registry.h"
@@ -166,11 +167,18 @@ class Statement {
     return *this;
   }
   // True while a row is there; throws on an error.
-  bool Step(const std::string& what) {
+  // `what` (text, or a function giving it, for a text composed only when
+  // needed) says what was tried when SQLite fails.
+  template <typename What>
+  bool Step(const What& what) {
     const int rc = Sqlite().step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    ThrowStoreError(db_, what);
+    if constexpr (std::is_invocable_v<const What&>) {
+      ThrowStoreError(db_, what());
+    } else {
+      ThrowStoreError(db_, std::string(what));
+    }
   }
   int ColumnType(int index) const { return Sqlite().column_type(stmt_, index); }
   std::int64_t Int(int index) const { return Sqlite().column_int64(stmt_, index); }
@@ -216,21 +224,41 @@ class WriteTransaction {
 
 enum class Identity { kStore, kEmpty, kForeign };
 
-std::int64_t PragmaInt(sqlite3* db, const char* sql) {
-  Statement pragma(db, sql);
+// The statements of a transaction and of the identification, prepared once
+// per connection where a connection keeps them (Store), else each time.
+struct Prepared {
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* version = nullptr;
+  sqlite3_stmt* application_id = nullptr;
+  sqlite3_stmt* user_version = nullptr;
+
+  void Finalize() {
+    for (sqlite3_stmt** slot : {&begin, &commit, &version, &application_id, &user_version}) {
+      Sqlite().finalize(*slot);
+      *slot = nullptr;
+    }
+  }
+};
+
+std::int64_t PragmaInt(sqlite3* db, const char* sql, sqlite3_stmt** slot = nullptr) {
+  Statement pragma(db, sql, slot);
   return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
 }
 
 // What the file is, found by reading alone: our store (application id and
 // schema version), a database without any table yet (a new file), or anything
 // else, which is never written to.
-Identity Identify(sqlite3* db) {
+Identity Identify(sqlite3* db, Prepared* prepared = nullptr) {
   // Plain pragmas rather than one query over the pragma functions: far cheaper
   // to prepare; outside a write transaction IdentifyNow holds them in one read.
-  const std::int64_t id = PragmaInt(db, "PRAGMA application_id");
+  const std::int64_t id =
+      PragmaInt(db, "PRAGMA application_id", prepared ? &prepared->application_id : nullptr);
   if (id == kApplicationId) {
-    return PragmaInt(db, "PRAGMA user_version") == kSchemaVersion ? Identity::kStore
-                                                                  : Identity::kForeign;
+    return PragmaInt(db, "PRAGMA user_version", prepared ? &prepared->user_version : nullptr) ==
+                   kSchemaVersion
+               ? Identity::kStore
+               : Identity::kForeign;
   }
   if (id != 0) return Identity::kForeign;
   return PragmaInt(db, "SELECT count(*) FROM sqlite_schema") == 0 ? Identity::kEmpty
@@ -275,19 +303,22 @@ void ReadFirstKeys(sqlite3* db, KeyIds& key_ids) {
 // same transaction; `data_version` gets the state they belong to.
 // Throws ERegistryUnreadable; `failure` (when given) gets SQLite's extended
 // code of what failed, which the rollback would otherwise overwrite.
+// `prepared`, when given, keeps the statements for the connection's later
+// transactions.
 Identity IdentifyNow(sqlite3* db, const std::string& path, std::int64_t& data_version,
-                     int* failure = nullptr, KeyIds* key_ids = nullptr) {
-  const std::string what = "读取" + StoreName(path) + "失败";
-  Execute(db, "BEGIN", what);
+                     int* failure = nullptr, KeyIds* key_ids = nullptr,
+                     Prepared* prepared = nullptr) {
+  const auto what = [&] { return "读取" + StoreName(path) + "失败"; };
+  Statement(db, "BEGIN", prepared ? &prepared->begin : nullptr).Step(what);
   try {
-    data_version = DataVersion(db);
-    const Identity identity = Identify(db);
+    data_version = DataVersion(db, prepared ? &prepared->version : nullptr);
+    const Identity identity = Identify(db, prepared);
     if (identity == Identity::kStore && key_ids) ReadFirstKeys(db, *key_ids);
-    Execute(db, "COMMIT", what);
+    Statement(db, "COMMIT", prepared ? &prepared->commit : nullptr).Step(what);
     return identity;
   } catch (const Sysutils::ERegistryError&) {
     if (failure) *failure = Sqlite().extended_errcode(db);
-    const std::string reason = StoreErrorText(db, what);
+    const std::string reason = StoreErrorText(db, what());
     Sqlite().exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw ERegistryUnreadable(AnsiFromUtf8(reason));
   }
@@ -367,10 +398,8 @@ struct Store {
   std::uint64_t generation = 0;
 
   // The statements prepared once on `db` (see Statement).
-  sqlite3_stmt* begin = nullptr;
+  Prepared prepared;
   sqlite3_stmt* begin_immediate = nullptr;
-  sqlite3_stmt* commit = nullptr;
-  sqlite3_stmt* version = nullptr;
   sqlite3_stmt* find_key = nullptr;
   sqlite3_stmt* value_type = nullptr;
   sqlite3_stmt* value = nullptr;
@@ -387,8 +416,8 @@ struct Store {
   }
 
   void FinalizeStatements() {
-    for (sqlite3_stmt** slot : {&begin, &begin_immediate, &commit, &version, &find_key, &value_type,
-                                &value, &value_names}) {
+    prepared.Finalize();
+    for (sqlite3_stmt** slot : {&begin_immediate, &find_key, &value_type, &value, &value_names}) {
       Sqlite().finalize(*slot);
       *slot = nullptr;
     }
@@ -419,9 +448,9 @@ struct Store {
       Sqlite().db_release_memory(db.get());
       file = now;
     }
-    const std::int64_t seen = DataVersion(db.get(), &version);
+    const std::int64_t seen = DataVersion(db.get(), &prepared.version);
     if (!written && seen == data_version) return;
-    if (Identify(db.get()) != Identity::kStore) {
+    if (Identify(db.get(), &prepared) != Identity::kStore) {
       throw ERegistryUnreadable(
           AnsiFromUtf8(StoreName(path) + "在使用中被替换为不是注册表存储的文件"));
     }
@@ -485,9 +514,11 @@ class Transaction {
     sqlite3* db = store_.db.get();
     {
       Statement begin(db, write ? "BEGIN IMMEDIATE" : "BEGIN",
-                      write ? &store_.begin_immediate : &store_.begin);
-      begin.Step(write ? "锁定" + StoreName(store_.path) + "以写入失败"
-                       : "读取" + StoreName(store_.path) + "失败");
+                      write ? &store_.begin_immediate : &store_.prepared.begin);
+      begin.Step([&] {
+        return write ? "锁定" + StoreName(store_.path) + "以写入失败"
+                     : "读取" + StoreName(store_.path) + "失败";
+      });
     }
     open_ = true;
     try {
@@ -502,8 +533,8 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
   void Commit() {
     {
-      Statement commit(store_.db.get(), "COMMIT", &store_.commit);
-      commit.Step("提交" + StoreName(store_.path) + "的事务失败");
+      Statement commit(store_.db.get(), "COMMIT", &store_.prepared.commit);
+      commit.Step([&] { return "提交" + StoreName(store_.path) + "的事务失败"; });
     }
     open_ = false;
     if (write_) store_.NoteOwnWrite();
@@ -572,7 +603,8 @@ std::shared_ptr<Store> AcquireStore(bool create) {
     Identity identity;
     int failure = SQLITE_OK;
     try {
-      identity = IdentifyNow(store->db.get(), path, store->data_version, &failure, &store->key_ids);
+      identity = IdentifyNow(store->db.get(), path, store->data_version, &failure, &store->key_ids,
+                             &store->prepared);
     } catch (const ERegistryUnreadable&) {
       // A writer killed in the middle of a write left its journal: only a
       // connection that may write can roll it back before anyone reads.
@@ -582,7 +614,8 @@ std::shared_ptr<Store> AcquireStore(bool create) {
             AnsiFromUtf8(StoreName(path) +
                          "有一次中断的写入留下的日志，只有能写入存储及其文件夹的用户才能恢复它"));
       }
-      identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &store->key_ids);
+      identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &store->key_ids,
+                             &store->prepared);
     }
     if (identity == Identity::kForeign) {
       throw ERegistryUnreadable(AnsiFromUtf8(
@@ -728,7 +761,7 @@ struct TRegistry::Impl {
                    "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
                    &store->value);
     find.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
-    if (!find.Step("读取注册表值" + Where(name) + "失败")) return std::nullopt;
+    if (!find.Step([&] { return "读取注册表值" + Where(name) + "失败"; })) return std::nullopt;
     return Stored{static_cast<std::uint32_t>(find.Int(0)), find.ColumnType(1), find.Int(1),
                   find.Text(1)};
   }
