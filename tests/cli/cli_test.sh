@@ -73,7 +73,9 @@ faulty="$root/tests/fixtures/check/both_faulty.xml"
 check_cases=(  # source | exit code | the whole report
   "$sample|0|The filing data \"$sample\" has no faults and can be exported
 Income statement: rows 16, supplement rows 6, report date 2026-11-30
-Balance sheet: items 64, report date 2026-11-30"
+Balance sheet: items 64, report date 2026-11-30
+Income statement: the arithmetic of form 会企02表 holds
+Balance sheet: the arithmetic of form 会企01表 holds"
   "$faulty|1|The filing data \"$faulty\" has faults and cannot be exported
 Income statement: 缺少元素“SB_SYB”
 Balance sheet: 元素“SB_ZCFZB_JG”没有子节点"
@@ -95,7 +97,7 @@ check "a load error has its line and column" grep -qF "第3行第11列" "$work/o
 run check "$sample" --json
 check "check --json exits 0" test "$code" -eq 0
 check "check --json prints the report as one object" test "$(cat "$work/out")" = \
-  '{"source":"'"$sample"'","passed":true,"load_error":null,"income_statement":{"error":null,"report_date":"2026-11-30","rows":16,"supplement_rows":6},"balance_sheet":{"error":null,"report_date":"2026-11-30","items":64}}'
+  '{"source":"'"$sample"'","passed":true,"load_error":null,"income_statement":{"error":null,"report_date":"2026-11-30","rows":16,"supplement_rows":6,"arithmetic":{"form":"会企02表","findings":[]}},"balance_sheet":{"error":null,"report_date":"2026-11-30","items":64,"arithmetic":{"form":"会企01表","findings":[]}}}'
 run check --json "$faulty"
 check "check --json of a faulty source exits 1" test "$code" -eq 1
 check "check --json gives both faults" test "$(cat "$work/out")" = \

@@ -241,7 +241,8 @@ tool_expect() {  # name want_rc encoding expected_file: compares what the run pr
 sample_win="Z:${samples//\//\\}\\sample_filing.xml"
 faulty_win="${SBREP_FIXTURES}\\check\\both_faulty.xml"
 printf '%s\n' "申报数据“${sample_win}”无误，可以导出" "利润表：16行，补充资料：6行，报告日：2026-11-30" \
-  "资产负债表：64项，报告日：2026-11-30" >"$work/check_sample.txt"
+  "资产负债表：64项，报告日：2026-11-30" "利润表：会企02表的表内勾稽关系相符" \
+  "资产负债表：会企01表的表内勾稽关系相符" >"$work/check_sample.txt"
 printf '%s\n' "申报数据“${faulty_win}”有错误，不能导出" "利润表：缺少元素“SB_SYB”" \
   "资产负债表：元素“SB_ZCFZB_JG”没有子节点" >"$work/check_faulty.txt"
 json_source=${faulty_win//\\/\\\\}
@@ -254,6 +255,40 @@ tool_expect check-faulty 1 GBK "$work/check_faulty.txt"
 # JSON is UTF-8 whatever the console's code page.
 tool_run check-json check "$faulty_win" --json
 tool_expect check-json 1 UTF-8 "$work/check_faulty.json"
+# The statements' arithmetic in exact decimals: a total one cent off, and an
+# amount longer than any machine integer, named as natively.
+long_one="1$(printf '%030d' 0)"
+sed -e 's|<QMS>816785.63</QMS>|<QMS>816785.64</QMS>|' \
+  -e "/<HC>2<\/HC>/s|<NCS>0.00</NCS>|<NCS>$long_one.00</NCS>|" "$samples/sample_filing.xml" \
+  >"$work/arithmetic.xml"
+arithmetic_win="Z:${work//\//\\}\\arithmetic.xml"
+line31="1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 21 + 24"
+printf '%s\n' "申报数据“${arithmetic_win}”可以导出，但表内勾稽关系有警告" \
+  "利润表：16行，补充资料：6行，报告日：2026-11-30" "资产负债表：64项，报告日：2026-11-30" \
+  "利润表：会企02表的表内勾稽关系相符" "资产负债表：会企01表的表内勾稽关系有以下警告：" \
+  "  第31行 流动资产合计，年初数：填列630439.07，按${line31}计算为${long_one:0:25}630439.07，差额-${long_one}.00" \
+  "  第31行 流动资产合计，期末数：填列816785.64，按${line31}计算为816785.63，差额0.01" \
+  "  第67行 资产总计，期末数：填列1018170.63，按31 + 38 + 50 + 60 + 61计算为1018170.64，差额-0.01" \
+  >"$work/check_arithmetic.txt"
+tool_run check-arithmetic check "$arithmetic_win"
+tool_expect check-arithmetic 0 GBK "$work/check_arithmetic.txt"
+tool_run check-arithmetic-strict check "$arithmetic_win" --strict
+tool_expect check-arithmetic-strict 1 GBK "$work/check_arithmetic.txt"
+# show marks the failing lines as the native tool does.
+tool_run show-arithmetic show "$arithmetic_win" --statement balance
+shown_marks=$(iconv -f GBK -t UTF-8 "$logs/show-arithmetic.out" 2>/dev/null | tr -d '\r')
+native_marks=$shown_marks
+if [[ -n ${SBREP_NATIVE_TOOL:-} ]]; then
+  native_marks=$("$SBREP_NATIVE_TOOL" show "$work/arithmetic.xml" --statement balance)
+fi
+if [[ $tool_rc -eq 0 && $shown_marks == "$native_marks" && $(grep -c '≠' <<<"$shown_marks") -eq 2 &&
+  $shown_marks == *"期末数 ≠ 816785.63"* && $shown_marks == *"期末数 ≠ 1018170.64"* ]]; then
+  echo "==== sbrep.exe show-arithmetic: the failing lines marked as natively ===="
+else
+  echo "==== sbrep.exe show-arithmetic FAILED (exit status $tool_rc) ===="
+  diff <(printf '%s\n' "$native_marks") <(printf '%s\n' "$shown_marks")
+  status=1
+fi
 tool_run show show "$sample_win"
 tool_expect show 0 GBK "$fixtures/statements/sample_show.txt"
 tool_run show-exported show 'R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML'
@@ -267,6 +302,30 @@ if [[ $tool_rc -eq 0 && $hostile_lines -eq $(wc -l <"$fixtures/statements/sample
 else
   echo "==== sbrep.exe show-hostile FAILED (exit status $tool_rc, $hostile_lines lines) ===="
   show_log "sbrep.exe show-hostile: standard error" "$logs/show-hostile.err"
+  status=1
+fi
+
+# Hostile values through sbrep.exe: the export read back with Python's XML
+# reader gives every value of the source, and show shows the same tables for both.
+python3 "$here/../hostile/roundtrip.py" make "$samples/sample_filing.xml" "$work/drive/roundtrip.xml"
+mkdir -p "$work/drive/roundtrip"
+tool_run roundtrip export 'R:\roundtrip.xml' --out 'R:\roundtrip' --name "$(python3 "$here/../hostile/roundtrip.py" name)" \
+  --code 1 --period 2026-11
+roundtrip_rc=$tool_rc
+rc=0
+python3 "$here/../hostile/roundtrip.py" check "$work/drive/roundtrip.xml" \
+  "$work/drive/roundtrip/YDCWBB_1_202611.XML" "$(python3 "$here/../hostile/roundtrip.py" name)" \
+  >"$logs/roundtrip-check.out" 2>&1 || rc=$?
+tool_run roundtrip-show-source show 'R:\roundtrip.xml'
+show_source_rc=$tool_rc
+tool_run roundtrip-show-export show 'R:\roundtrip\YDCWBB_1_202611.XML'
+if [[ $roundtrip_rc -eq 0 && $rc -eq 0 && $show_source_rc -eq 0 && $tool_rc -eq 0 ]] &&
+  cmp -s "$logs/roundtrip-show-source.out" "$logs/roundtrip-show-export.out"; then
+  echo "==== sbrep.exe round trip: every hostile value back, the same tables shown ===="
+else
+  echo "==== sbrep.exe round trip FAILED (export $roundtrip_rc, check $rc, show $show_source_rc/$tool_rc) ===="
+  show_log "round trip check" "$logs/roundtrip-check.out"
+  show_log "sbrep.exe export: standard error" "$logs/roundtrip.err"
   status=1
 fi
 

@@ -27,16 +27,18 @@ SourceCheckReport CheckSource(const System::AnsiString& path) {
     report.income_statement.rows =
         source::ReadIncomeStatement(document->DocumentElement(), table, header);
     report.income_statement.report_date = std::move(header.ReportDate);
+    report.income_statement.table = std::move(table);
   } catch (const Sysutils::Exception& error) {
-    report.income_statement = {error.Message(), {}, {}};
+    report.income_statement = {error.Message(), {}, {}, {}};
   }
   try {
     source::StatementHeader header;
     source::BalanceSheetTable table;
     report.balance_sheet.items = source::ReadBalanceSheet(*document, table, header);
     report.balance_sheet.report_date = std::move(header.ReportDate);
+    report.balance_sheet.table = std::move(table);
   } catch (const Sysutils::Exception& error) {
-    report.balance_sheet = {error.Message(), {}, 0};
+    report.balance_sheet = {error.Message(), {}, 0, {}};
   }
   return report;
 }

@@ -12,16 +12,19 @@
 namespace entry {
 
 // What one statement's reader made of the source: its reason when it failed
-// (the text a failed export reports), else the report date and the rows read.
+// (the text a failed export reports), else the report date, the rows read and
+// the table as the reader filled it (for the check of its arithmetic).
 struct IncomeStatementCheck {
   std::optional<System::AnsiString> failure;
   std::u16string report_date;
   source::IncomeStatementRowCounts rows;
+  source::IncomeStatementTable table;
 };
 struct BalanceSheetCheck {
   std::optional<System::AnsiString> failure;
   std::u16string report_date;
   int items = 0;
+  source::BalanceSheetTable table;
 };
 
 struct SourceCheckReport {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/arithmetic_json.h"
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "cli/text_table.h"
@@ -17,7 +18,7 @@ using platform::AnsiFromWide;
 using System::AnsiString;
 
 // The options `sbrep check` knows, for the nearest one to a mistyped word.
-const std::vector<std::string_view> kCheckOptions = {"--json", "--help"};
+const std::vector<std::string_view> kCheckOptions = {"--json", "--strict", "--help"};
 
 std::string Utf8(const AnsiString& text) { return platform::Utf8FromAnsi(text.view()); }
 
@@ -28,9 +29,13 @@ ordered_json OptionalText(const std::optional<AnsiString>& text) {
 }  // namespace
 
 std::vector<AnsiString> CheckReportLines(const AnsiString& path,
-                                         const entry::SourceCheckReport& report) {
+                                         const entry::SourceCheckReport& report,
+                                         const std::vector<StatementArithmetic>& arithmetic) {
   std::vector<AnsiString> lines;
-  lines.push_back(Text(report.Passed() ? Message::kCheckPassed : Message::kCheckFailed, {path}));
+  const Message verdict = !report.Passed()                     ? Message::kCheckFailed
+                          : ArithmeticWarnings(arithmetic) > 0 ? Message::kCheckPassedWithWarnings
+                                                               : Message::kCheckPassed;
+  lines.push_back(Text(verdict, {path}));
   if (report.load_failure) {
     lines.push_back(*report.load_failure);
     return lines;
@@ -52,10 +57,12 @@ std::vector<AnsiString> CheckReportLines(const AnsiString& path,
         Message::kCheckBalanceSheet,
         {AnsiString(std::to_string(balance.items)), AnsiFromWide(Printable(balance.report_date))}));
   }
+  for (AnsiString& line : ArithmeticReportLines(arithmetic)) lines.push_back(std::move(line));
   return lines;
 }
 
-std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckReport& report) {
+std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckReport& report,
+                            const std::vector<StatementArithmetic>& arithmetic) {
   ordered_json json;
   json["source"] = Utf8(path);
   json["passed"] = report.Passed();
@@ -70,6 +77,7 @@ std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckRepo
       income_json["report_date"] = platform::Utf8FromWide(income.report_date);
       income_json["rows"] = income.rows.income_rows;
       income_json["supplement_rows"] = income.rows.supplement_rows;
+      AddArithmeticJson(income_json, arithmetic::Statement::kIncomeStatement, arithmetic);
     }
     const entry::BalanceSheetCheck& balance = report.balance_sheet;
     ordered_json& balance_json = json["balance_sheet"];
@@ -77,6 +85,7 @@ std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckRepo
     if (!balance.failure) {
       balance_json["report_date"] = platform::Utf8FromWide(balance.report_date);
       balance_json["items"] = balance.items;
+      AddArithmeticJson(balance_json, arithmetic::Statement::kBalanceSheet, arithmetic);
     }
   }
   // Texts from the source are valid UTF-8 once converted; the replacement is a
@@ -87,6 +96,7 @@ std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckRepo
 int RunCheckCommand(const std::vector<AnsiString>& args) {
   std::optional<AnsiString> source;
   bool as_json = false;
+  bool strict = false;
   AnsiString error;
   for (const AnsiString& arg : args) {
     const std::string& word = arg.str();
@@ -96,6 +106,8 @@ int RunCheckCommand(const std::vector<AnsiString>& args) {
     }
     if (word == "--json") {
       as_json = true;
+    } else if (word == "--strict") {
+      strict = true;
     } else if (word.rfind("--", 0) == 0) {
       const std::string_view name = std::string_view(word).substr(0, word.find('='));
       error = Text(Message::kUnknownOption, {arg, AnsiString(Nearest(name, kCheckOptions))});
@@ -114,12 +126,14 @@ int RunCheckCommand(const std::vector<AnsiString>& args) {
   }
 
   const entry::SourceCheckReport report = entry::CheckSource(*source);
+  const std::vector<StatementArithmetic> arithmetic = CheckStatementsArithmetic(report);
   if (as_json) {
-    PrintOutUtf8(CheckReportJson(*source, report));
+    PrintOutUtf8(CheckReportJson(*source, report, arithmetic));
   } else {
-    for (const AnsiString& line : CheckReportLines(*source, report)) PrintOut(line);
+    for (const AnsiString& line : CheckReportLines(*source, report, arithmetic)) PrintOut(line);
   }
-  return report.Passed() ? 0 : 1;
+  if (!report.Passed()) return 1;
+  return strict && ArithmeticWarnings(arithmetic) > 0 ? 1 : 0;
 }
 
 }  // namespace cli

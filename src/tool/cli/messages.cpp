@@ -73,21 +73,26 @@ constexpr const char kRegUsageChinese[] =
     "  退出码: 0 完成, 1 没有该键或值, 2 用法错误。";
 
 constexpr const char kCheckUsageEnglish[] =
-    "usage: sbrep check SOURCE [--json]\n"
+    "usage: sbrep check SOURCE [--json] [--strict]\n"
     "  Reads the filing-data file SOURCE as an export would, without a tax card and\n"
     "  without writing anything, and reports every fault it finds: each statement\n"
-    "  is read on its own.\n"
+    "  is read on its own. Then it checks each statement's arithmetic (its totals\n"
+    "  and the balance) and warns of every identity that fails.\n"
     "  --json                the report as one JSON object, in UTF-8\n"
+    "  --strict              a warning on the arithmetic exits 1 too\n"
     "  --help                this text\n"
-    "  Exit status: 0 no faults, 1 faults found, 2 usage error.";
+    "  Exit status: 0 no faults (warnings allowed), 1 faults found (--strict: or\n"
+    "  warnings), 2 usage error.";
 
 constexpr const char kCheckUsageChinese[] =
-    "用法: sbrep check SOURCE [--json]\n"
+    "用法: sbrep check SOURCE [--json] [--strict]\n"
     "  像导出一样读取申报数据文件 SOURCE, 不需要税卡, 不写任何文件, 报告发现的\n"
-    "  所有错误: 每张报表单独读取。\n"
+    "  所有错误: 每张报表单独读取。然后核对每张报表的表内勾稽关系 (合计与平衡),\n"
+    "  对每个不符的关系给出警告。\n"
     "  --json                以一个 JSON 对象 (UTF-8) 输出报告\n"
+    "  --strict              勾稽关系有警告时退出码也为 1\n"
     "  --help                显示本说明\n"
-    "  退出码: 0 无误, 1 有错误, 2 用法错误。";
+    "  退出码: 0 无误 (可有警告), 1 有错误 (--strict: 或有警告), 2 用法错误。";
 
 constexpr const char kShowUsageEnglish[] =
     "usage: sbrep show FILE [--statement balance|income]\n"
@@ -110,7 +115,7 @@ constexpr const char kShowUsageChinese[] =
 
 constexpr const char kUsageEnglish[] =
     "usage: sbrep export SOURCE [--out DIR] [options]      the monthly statements file\n"
-    "       sbrep check SOURCE [--json]                    whether SOURCE can be exported\n"
+    "       sbrep check SOURCE [--json] [--strict]         whether SOURCE can be exported\n"
     "       sbrep show FILE [--statement balance|income]   the statements as tables\n"
     "       sbrep reg get|put|delete|names ...             the suite's settings\n"
     "       sbrep --help | --version\n"
@@ -123,7 +128,7 @@ constexpr const char kUsageEnglish[] =
 
 constexpr const char kUsageChinese[] =
     "用法: sbrep export SOURCE [--out DIR] [选项]          导出月度财务报表\n"
-    "      sbrep check SOURCE [--json]                    检查 SOURCE 能否导出\n"
+    "      sbrep check SOURCE [--json] [--strict]         检查 SOURCE 能否导出\n"
     "      sbrep show FILE [--statement balance|income]   以表格显示报表\n"
     "      sbrep reg get|put|delete|names ...             套件的设置\n"
     "      sbrep --help | --version\n"
@@ -201,6 +206,27 @@ constexpr Entry kEntries[] = {
      "参数 %1 “%2” 无法用 ANSI 代码页表示"},
     {Message::kLineNotAnsi, "the line read \"%1\" cannot be held in the ANSI code page",
      "读入的行“%1”无法用 ANSI 代码页表示"},
+    {Message::kCheckPassedWithWarnings,
+     "The filing data \"%1\" can be exported, with warnings on its arithmetic",
+     "申报数据“%1”可以导出，但表内勾稽关系有警告"},
+    {Message::kArithmeticHolds, "the arithmetic of form %1 holds", "%1的表内勾稽关系相符"},
+    {Message::kArithmeticWarnings,
+     "warnings on the arithmetic of form %1:", "%1的表内勾稽关系有以下警告："},
+    {Message::kArithmeticNotRecognised, "form not recognised: arithmetic not checked",
+     "未能识别表式：未检查表内勾稽关系"},
+    {Message::kArithmeticTotalMismatch,
+     "  line %1 %2, %3: holds %4, its lines give %5 (%6), difference %7",
+     "  第%1行 %2，%3：填列%4，按%6计算为%5，差额%7"},
+    {Message::kArithmeticBalanceMismatch,
+     "  line %1 %2, %3: holds %4, but line %5 %6 holds %7, difference %8: the balance sheet "
+     "does not balance",
+     "  第%1行 %2，%3：填列%4，而第%5行 %6 填列%7，差额%8：资产负债表不平衡"},
+    {Message::kArithmeticNotANumber,
+     "  line %1 %2, %3: \"%4\" is not a number; the identities that use it are not checked",
+     "  第%1行 %2，%3：“%4”不是数字，用到它的勾稽关系未检查"},
+    {Message::kArithmeticLineMissing, "  line %1 %2: line %3 %4 is missing, %5 not checked",
+     "  第%1行 %2：缺少第%3行 %4，%5未检查"},
+    {Message::kArithmeticEmpty, "(empty)", "（空）"},
 };
 
 constexpr bool EveryMessageInOrder() {

@@ -66,7 +66,21 @@ enum class Message {
   kLineNotUtf8,      // %1 the line
   kArgumentNotAnsi,  // %1 its position, %2 the argument
   kLineNotAnsi,      // %1 the line
-  kCount             // not a message: how many there are
+  // The statements' arithmetic in sbrep check's report; %1.. as the finding has
+  // them (line number, item, column, amounts, the other line), the form's name.
+  kCheckPassedWithWarnings,    // %1 the source
+  kArithmeticHolds,            // %1 the form
+  kArithmeticWarnings,         // %1 the form
+  kArithmeticNotRecognised,    //
+  kArithmeticTotalMismatch,    // %1 line, %2 item, %3 column, %4 held, %5 computed,
+                               // %6 the expression, %7 the difference
+  kArithmeticBalanceMismatch,  // %1 line, %2 item, %3 column, %4 held, %5 the other line,
+                               // %6 its item, %7 its amount, %8 the difference
+  kArithmeticNotANumber,       // %1 line, %2 item, %3 column, %4 the text
+  kArithmeticLineMissing,      // %1 line, %2 item, %3 the missing line, %4 its item,
+                               // %5 the identity
+  kArithmeticEmpty,            // an empty amount
+  kCount                       // not a message: how many there are
 };
 
 // The text of `message` (not kCount) in CurrentLanguage(), as narrow text,

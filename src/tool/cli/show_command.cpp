@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/arithmetic_report.h"
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "cli/text_table.h"
@@ -30,11 +31,16 @@ TextTable StatementTable(const ShownStatement& statement) {
   if (statement.with_line_numbers) columns.push_back({u"行次", Align::kRight});
   columns.push_back({u"年初数", Align::kRight});
   columns.push_back({u"期末数", Align::kRight});
+  // A line whose identity fails gets a mark in a last column, which only a
+  // statement with such a line has.
+  const std::vector<std::u16string> marks = FailingLineMarks(statement);
+  if (!marks.empty()) columns.push_back({u"", Align::kLeft});
   TextTable table(std::move(columns));
 
   bool has_sections = false;
   for (const ShownRecord& record : statement.records) has_sections |= record.heading;
-  for (const ShownRecord& record : statement.records) {
+  for (std::size_t i = 0; i < statement.records.size(); ++i) {
+    const ShownRecord& record = statement.records[i];
     if (record.heading) {
       table.AddHeading(record.item);
       continue;
@@ -44,6 +50,7 @@ TextTable StatementTable(const ShownStatement& statement) {
     if (statement.with_line_numbers) cells.push_back(record.line_number);
     cells.push_back(record.year_start);
     cells.push_back(record.period_end);
+    if (!marks.empty()) cells.push_back(marks[i]);
     table.AddRow(std::move(cells));
   }
   return table;
