@@ -194,19 +194,39 @@ static void TestTextTheCodePageCannotHold(void) {
   for (i = 0; i < 11; ++i) {
     int status = -1;
     switch (i) {
-      case 0: status = SbrepRegistryPutString("T", "v", BAD, PRODUCT, NULL, 0, NULL); break;
-      case 1: status = SbrepRegistryPutString("T", BAD, "x", PRODUCT, NULL, 0, NULL); break;
-      case 2: status = SbrepRegistryPutString(BAD, "v", "x", PRODUCT, NULL, 0, NULL); break;
-      case 3: status = SbrepRegistryPutString("T", "v", "x", BAD, NULL, 0, NULL); break;
-      case 4: status = SbrepRegistryPutInteger("T", BAD, 1, PRODUCT, &number); break;
-      case 5: status = SbrepRegistryDeleteValue("T", BAD, PRODUCT, &deleted); break;
-      case 6: status = SbrepSaveFormPos("F", &form, BAD); break;
-      case 7: status = SbrepSaveFormPos(BAD, &form, ""); break;
+      case 0:
+        status = SbrepRegistryPutString("T", "v", BAD, PRODUCT, NULL, 0, NULL);
+        break;
+      case 1:
+        status = SbrepRegistryPutString("T", BAD, "x", PRODUCT, NULL, 0, NULL);
+        break;
+      case 2:
+        status = SbrepRegistryPutString(BAD, "v", "x", PRODUCT, NULL, 0, NULL);
+        break;
+      case 3:
+        status = SbrepRegistryPutString("T", "v", "x", BAD, NULL, 0, NULL);
+        break;
+      case 4:
+        status = SbrepRegistryPutInteger("T", BAD, 1, PRODUCT, &number);
+        break;
+      case 5:
+        status = SbrepRegistryDeleteValue("T", BAD, PRODUCT, &deleted);
+        break;
+      case 6:
+        status = SbrepSaveFormPos("F", &form, BAD);
+        break;
+      case 7:
+        status = SbrepSaveFormPos(BAD, &form, "");
+        break;
       case 8:
         status = SbrepRegistryGetString(BAD, "v", "D", PRODUCT, buffer, sizeof buffer, NULL);
         break;
-      case 9: status = SbrepRegistryGetInteger("T", BAD, 5, PRODUCT, &number); break;
-      case 10: status = SbrepGetSetupPath(BAD, PRODUCT, buffer, sizeof buffer, NULL); break;
+      case 9:
+        status = SbrepRegistryGetInteger("T", BAD, 5, PRODUCT, &number);
+        break;
+      case 10:
+        status = SbrepGetSetupPath(BAD, PRODUCT, buffer, sizeof buffer, NULL);
+        break;
     }
     if (status != SBREP_ERROR_CONVERT) fprintf(stderr, "code page case %d\n", i);
     CHECK_INT(status, SBREP_ERROR_CONVERT);
