@@ -25,7 +25,7 @@ if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
 fi
-cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer >/dev/null
+cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer sbrep_store_floor >/dev/null
 
 # The tool as the Debian package builds it (SBREP_SYSTEM_LIBRARIES: Debian's
 # shared expat, SQLite and C++ runtime, a PIE bound at start, Debian's flags),
@@ -43,6 +43,7 @@ packaged=$packaged_build/sbrep
 sbrep=$build/sbrep
 bench=$build/sbrep_bench
 timer=$build/sbrep_spawn_timer
+floor=$build/sbrep_store_floor
 peer=$root/bench/peer.xsl
 for tool in xsltproc /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
@@ -128,6 +129,9 @@ for i in "${!outs[@]}"; do
     --out "$out" --registry "$store" \
     @"packaged sbrep export|$kind" "$packaged" export "$typical" --out "$out" --name "$name" \
     --code "$code" --period "$period" --namespace-base "$ns" \
+    @"SQLite floor: start only|$kind" "$floor" \
+    @"SQLite floor: open, read the values|$kind" "$floor" "$store" one \
+    @"SQLite floor: a checked read per value|$kind" "$floor" "$store" checked \
     @"xsltproc|$kind" xsltproc --stringparam name "$name" --stringparam code "$code" \
     --stringparam period "$period" --stringparam namespace-base "$ns" -o "$out/peer.XML" "$peer" \
     "$typical" >>"$report"
@@ -214,9 +218,15 @@ for kind in sorted({k for _, k in medians}):
     t = medians.get(("true", kind))
     st, cp = (medians.get((n, kind)) for n in ("sbrep export, settings from the store", "cp"))
     ns = medians.get(("sbrep export, no store, no --namespace-base", kind))
-    print("ratios, output on %s: settings from the store / cp %.2f (target <= 1.3); "
+    print("ratios, output on %s: settings from the store / cp %.2f (target <= 1.25); "
           "every value an option / cp %.2f; no store / cp %.2f"
           % (kind, st / cp, s / cp, ns / cp))
+    f0, f1, fc = (medians.get(("SQLite floor: " + n, kind)) for n in (
+        "start only", "open, read the values", "a checked read per value"))
+    print("    the store's cost (store export - every value an option) %.3f ms / SQLite's floor "
+          "(open, read the values - start) %.3f ms = %.2f (target <= 1.1); "
+          "a checked read per value: %.3f ms"
+          % (st - s, f1 - f0, (st - s) / (f1 - f0), fc - f0))
     print("    sbrep/cat %.2f (target <= 1.3), xsltproc/sbrep %.2f "
           "(target >= 4), xsltproc/cat %.2f; start only: sbrep --version %.3f ms, true %.3f ms"
           % (s / c, x / s, x / c, v, t))
