@@ -7,8 +7,10 @@
  *  2. Nothing is thrown across them: every failure becomes the result -1.
  *  3. SetSBRepData shows modal windows and belongs on the host's user-interface
  *     thread. Its runs never overlap with another statements export (this one
- *     or those of sbrep/export_statements.h): a call waits while another runs.
- *     For an export without a person, see sbrep/export_statements.h. */
+ *     or those of sbrep/export_statements.h): a call from another thread waits
+ *     while one runs. A call made on the same thread from inside a run (a
+ *     window message handled while the folder dialog is open) is not held
+ *     back, and must not be made. For an export without a person, see sbrep/export_statements.h. */
 #ifndef SBREP_SBREP_H
 #define SBREP_SBREP_H
 

@@ -46,7 +46,7 @@ extern "C" SBREP_API int SBREP_STDCALL SetSBRepData(const char* source_path, int
       System::AnsiString written;
       int result;
       {
-        const std::lock_guard<std::mutex> lock(entry::StatementRunMutex());
+        const std::lock_guard<std::recursive_mutex> lock(entry::StatementRunMutex());
         result = entry::RunStatementExportCatching(source_path, environment, reason);
         written = entry::OutputPath;
       }

@@ -39,8 +39,8 @@ class GivenFolderUserInterface : public platform::UserInterface {
 
 }  // namespace
 
-std::mutex& StatementRunMutex() {
-  static std::mutex mutex;
+std::recursive_mutex& StatementRunMutex() {
+  static std::recursive_mutex mutex;
   return mutex;
 }
 
@@ -105,7 +105,7 @@ int RunUnattendedExport(const UnattendedRequest& request,
         throw base::ExportFailure(AnsiFromUtf8("输出文件的路径放不进调用者的缓冲区"));
       }};
 
-  const std::lock_guard<std::mutex> lock(StatementRunMutex());
+  const std::lock_guard<std::recursive_mutex> lock(StatementRunMutex());
   const int result = RunStatementExportCatching(request.source_path.c_str(), environment, reason);
   output_path = OutputPath;
   if (result == kExportSucceeded) return SBREP_OK;

@@ -17,8 +17,11 @@ using System::AnsiString;
 
 // One statements export at a time: the run's module-level values (OutputPath,
 // _SysArg, _TaxCard) are unguarded. Held for the whole run by every entry
-// point that starts one.
-std::mutex& StatementRunMutex();
+// point that starts one. Recursive because SetSBRepData holds it through its
+// modal folder dialog, whose message loop may call back into the module on the
+// same thread: such a call goes ahead instead of deadlocking the host's
+// user-interface thread.
+std::recursive_mutex& StatementRunMutex();
 
 // What the caller gave, already as narrow text; a value not given is read
 // from the settings.
