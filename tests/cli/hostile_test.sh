@@ -25,24 +25,30 @@ while IFS='|' read -r label option value exit_code reason; do
   check "$label: the reason says what was wrong" grep -qF -- "$reason" "$work/err"
   check "$label: nothing written" empty "$work/dir"
 done <<'TABLE'
-name with U+0001|--name|华信\x01商贸|1|“纳税人名称”含有XML文件不能容纳的字符 U+0001
+name with U+0001|--name|华信\x01商贸|1|the setting "纳税人名称" holds a character an XML file cannot hold: U+0001
 name with ESC|--name|\x1b[31m|1|U+001B
 name with a form feed|--name|a\x0cb|1|U+000C
 name with U+FFFE|--name|a\xef\xbf\xbe|1|U+FFFE
-namespace base with U+0001|--namespace-base|http://a\x01b|1|“命名空间”含有XML文件不能容纳的字符 U+0001
-code leaving the folder|--code|../x|1|纳税人识别号
-code with a separator|--code|a/b|1|纳税人识别号
+namespace base with U+0001|--namespace-base|http://a\x01b|1|the setting "命名空间" holds a character an XML file cannot hold: U+0001
+code leaving the folder|--code|../x|1|the taxpayer code "../x" holds characters a file name cannot have
+code with a separator|--code|a/b|1|the taxpayer code "a/b" holds characters
 month 13|--period|2026-13|2|--period takes YYYY-MM
 period without a dash|--period|202611|2|--period takes YYYY-MM
 empty folder|--out||2|--out needs a non-empty value
 empty store path|--registry||2|--registry needs a non-empty value
 TABLE
 check "nothing went to the root folder" test ! -e /YDCWBB_91310105MA1FL2B63K_202611.XML
-for out in "$work/missing" "$sample"; do
+while IFS='|' read -r out reason; do
   run export "$sample" --out "$out" "${good[@]}"
   check "--out $out: exit 1" test "$code" -eq 1
-  check "--out $out: the reason names the file" grep -qF "无法创建文件“$out/YDCWBB_" "$work/err"
-done
+  check "--out $out: the reason names the folder" grep -qxF "sbrep export: $reason" "$work/err"
+  LC_ALL=zh_CN.UTF-8 "$tool" export "$sample" --out "$out" "${good[@]}" >"$work/out" 2>"$work/err"
+  check "--out $out: in Chinese without a word of English" \
+    bash -c "grep -qF '$out' '$work/err' && ! sed 's/^sbrep export: //' '$work/err' | grep -q '[a-z][a-z] [a-z]'"
+done <<TABLE
+$work/missing|cannot write into the folder "$work/missing": No such file or directory
+$sample|"$sample" is not a folder
+TABLE
 check "--out a missing folder: it is not created" test ! -e "$work/missing"
 
 # ---- Arguments that are not valid text: refused, never redirected ---------------
@@ -85,8 +91,8 @@ while IFS='|' read -r label subkey name value reason; do
   check "$label in the store: nothing written" empty "$work/dir"
 done <<'TABLE'
 name with U+0001|税卡|纳税人名称|华信\x01|U+0001
-namespace base with U+0001|数据接口|命名空间|http://a\x01b|“命名空间”含有XML文件不能容纳的字符 U+0001
-code leaving the folder|税卡|纳税人识别号|../x|纳税人识别号
+namespace base with U+0001|数据接口|命名空间|http://a\x01b|the setting "命名空间" holds a character an XML file cannot hold: U+0001
+code leaving the folder|税卡|纳税人识别号|../x|the taxpayer code "../x"
 TABLE
 
 # ---- Damaged and foreign stores: refused, never changed ---------------------------
@@ -99,14 +105,48 @@ for name in text truncated foreign other_id; do
   file="$work/stores/$name.db"
   cp "$file" "$work/before.db"
   run export "$sample" --out "$work/dir" --name A --period 2026-11 --registry "$file"
-  check "$name store: the export fails on the missing code" test "$code" -eq 1
-  check "$name store: the reason names it" grep -qF "纳税人识别号" "$work/err"
+  check "$name store: the export fails" test "$code" -eq 1
+  check "$name store: the reason says it is no store" grep -qF "cannot be read as one" "$work/err"
   "$tool" reg put 税卡 纳税人识别号 X --registry "$file" >/dev/null 2>&1
   check "$name store: a put fails" test $? -eq 1
   check "$name store: byte for byte as it was" cmp -s "$file" "$work/before.db"
 done
 check "no journal beside the foreign stores" test "$(ls "$work/stores" | wc -l)" -eq 4
 check "nothing written from the foreign stores" empty "$work/dir"
+
+# ---- A store that cannot be read: the export fails with the reason -------------
+# It never goes on with defaults and the clock's period in place of the stored
+# ones. The store of the environment, as a user's own store is found (a
+# --registry the tool checks itself first). A FIFO is refused at once (opening
+# one would wait for a writer).
+mkfifo "$work/fifo.db"
+SBREP_REGISTRY="$work/fifo.db" timeout 10 "$tool" export "$sample" --out "$work/dir" \
+  >"$work/out" 2>"$work/err" </dev/null
+code=$?
+check "a FIFO as the store: the export fails" test "$code" -eq 1
+check "a FIFO as the store: the reason" grep -qF "注册表存储“$work/fifo.db”不是普通文件" "$work/err"
+timeout 10 "$tool" reg get 税卡 纳税人识别号 --registry "$work/fifo.db" >"$work/out" 2>"$work/err"
+check "a FIFO as the store: reg get fails with the reason" grep -qF "不是普通文件" "$work/err"
+# A store another process holds locked: a short wait, then the reason; once
+# the lock is gone, the stored period.
+cp "$store" "$work/locked.db"
+coproc LOCKER {
+  python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN EXCLUSIVE")
+print("locked", flush=True)
+sys.stdin.read()' "$work/locked.db"
+}
+read -r _ <&"${LOCKER[0]}"
+SBREP_REGISTRY="$work/locked.db" SBREP_REGISTRY_BUSY_MS=100 run export "$sample" --out "$work/dir"
+check "a locked store: the export fails" test "$code" -eq 1
+check "a locked store: the reason" grep -qF "database is locked（另一进程正在使用，已等待100毫秒）" "$work/err"
+eval "exec ${LOCKER[1]}>&-"
+wait "$LOCKER_PID"
+check "a locked store: nothing written" empty "$work/dir"
+run export "$sample" --out "$work/dir" --registry "$work/locked.db"
+check "the store unlocked: its period" test -f "$work/dir/YDCWBB_91310105MA1FL2B63K_202611.XML"
+rm -f "$work/dir"/*
 
 # ---- A store the user may only read -----------------------------------------------
 mkdir -p "$work/ro" "$work/ro_out"

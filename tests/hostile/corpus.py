@@ -36,7 +36,10 @@ def native(tool, corpus, results):
     problems = []
     lines = []
     with tempfile.TemporaryDirectory() as work:
-        env = dict(os.environ, SBREP_REGISTRY=os.path.join(work, "settings.db"))
+        # The reasons are compared with the DLL's, which are the module's
+        # Chinese texts: the tool gives those under a Chinese locale.
+        env = dict(os.environ, SBREP_REGISTRY=os.path.join(work, "settings.db"),
+                   LC_ALL="zh_CN.UTF-8")
         for name in names(corpus):
             out = os.path.join(work, "out")
             os.makedirs(out)
@@ -69,6 +72,7 @@ def native(tool, corpus, results):
             # The reason: everything after the first line ("没有生成…！"), on
             # one line as the Windows host writes it.
             reason = err.split("\n", 1)[1].rstrip("\n") if code == 1 and "\n" in err else ""
+            reason = reason.removeprefix("sbrep export: ")
             reason = reason.replace("\r", " ").replace("\n", " ").replace("\t", " ")
             reason = reason.replace(source, os.path.join(corpus, name))
             lines.append("%s\t%s\t%d\t%s\n" % (name, 0 if code == 0 else -1, len(written), reason))

@@ -32,7 +32,8 @@ build=$1
 shift
 [[ -d $build ]] || die "no windows build at '$build' (cmake --preset windows && cmake --build --preset windows)"
 build=$(realpath "$build")
-for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe c_api_test.exe; do
+for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe c_api_test.exe \
+  export_call_test.exe; do
   [[ -f $build/$file ]] || die "$build/$file is missing: build the windows preset first"
 done
 for tool in wine wineboot wineserver Xvfb timeout python3; do
@@ -195,8 +196,8 @@ help_rc=0
 (cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" reg --help \
   >"$logs/tool-help.out" 2>"$logs/tool-help.err") || help_rc=$?
 help_said=$(iconv -f GBK -t UTF-8 "$logs/tool-help.out" 2>/dev/null | tr -d '\r')
-if [[ $rc -eq 2 && $usage_said == *"未知选项 --ou (是否要用 --out?)"* && $help_rc -eq 0 &&
-  $help_said == "用法: sbrep reg get"* ]]; then
+if [[ $rc -eq 2 && $usage_said == *"未知选项 --ou（是否要用 --out？）"* && $help_rc -eq 0 &&
+  $help_said == "用法：sbrep reg get"* ]]; then
   echo "==== sbrep.exe: usage in Chinese, the nearest option named, reg --help on standard output ===="
 else
   echo "==== sbrep.exe usage FAILED (exit status $rc, reg --help $help_rc) ===="
@@ -215,6 +216,22 @@ echo "==== c_api_test.exe (exit status $rc) ===="
 show_log "c_api_test: output" "$logs/c_api_test.out"
 if [[ $rc -ne 0 ]]; then
   show_log "c_api_test: standard error" "$logs/c_api_test.err"
+  status=1
+fi
+
+# ---- The unattended export from C: no dialog, no message box, nothing printed ----
+# A dialog would wait for ever: the timeout ends the run and the check fails.
+mkdir -p "$work/drive/unattended"
+rc=0
+(cd "$work/run" && timeout -k 10 120 wine "$build/export_call_test.exe" \
+  "Z:${samples//\//\\}\\sample_filing.xml" "$SBREP_FIXTURES\\statements\\sample_expected.XML" \
+  'R:\unattended' >"$logs/export_call_test.out" 2>"$logs/export_call_test.err") || rc=$?
+if [[ $rc -eq 0 && ! -s $logs/export_call_test.out ]]; then
+  echo "==== export_call_test.exe: passed, nothing printed ===="
+else
+  echo "==== export_call_test.exe FAILED (exit status $rc) ===="
+  show_log "export_call_test: output" "$logs/export_call_test.out"
+  show_log "export_call_test: standard error" "$logs/export_call_test.err"
   status=1
 fi
 
@@ -246,7 +263,7 @@ printf '%s\n' "申报数据“${sample_win}”无误，可以导出" "利润表�
 printf '%s\n' "申报数据“${faulty_win}”有错误，不能导出" "利润表：缺少元素“SB_SYB”" \
   "资产负债表：元素“SB_ZCFZB_JG”没有子节点" >"$work/check_faulty.txt"
 json_source=${faulty_win//\\/\\\\}
-printf '%s\n' '{"source":"'"$json_source"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}' \
+printf '%s\n' '{"source":"'"$json_source"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”","code":"missing_element"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点","code":"no_child_nodes"}}' \
   >"$work/check_faulty.json"
 tool_run check check "$sample_win"
 tool_expect check 0 GBK "$work/check_sample.txt"
@@ -339,8 +356,8 @@ mistyped_rc=$tool_rc
 # U+1F600 has no place in code page 936: the argument is refused, not turned into '?'.
 tool_run check-unheld check "Z:\\x"$'\U0001F600'".xml"
 unheld_said=$(iconv -f GBK -t UTF-8 "$logs/check-unheld.err" 2>/dev/null | tr -d '\r')
-if [[ $help_said == "用法: sbrep show FILE [--statement balance|income]"* && ! -s $logs/show-help.err &&
-  $mistyped_rc -eq 2 && $mistyped_said == "sbrep check: 未知选项 --jsn (是否要用 --json?)"* &&
+if [[ $help_said == "用法：sbrep show FILE [--statement balance|income]"* && ! -s $logs/show-help.err &&
+  $mistyped_rc -eq 2 && $mistyped_said == "sbrep check: 未知选项 --jsn（是否要用 --json？）"* &&
   $tool_rc -eq 2 && $unheld_said == "sbrep: 参数 2 “Z:\x"*".xml” 无法用 ANSI 代码页表示" ]]; then
   echo "==== sbrep.exe check and show: usage, nearest option and a refused argument in Chinese ===="
 else
@@ -348,6 +365,67 @@ else
   echo "show --help: $help_said"
   echo "check --jsn: $mistyped_said"
   echo "argument: $unheld_said"
+  status=1
+fi
+
+# The tool's conventions on Windows: the one option parser, output that does
+# not arrive, standard input, the dry run, --no-clobber and the warnings.
+# name | exit status | a line that standard output and standard error hold (GBK) | arguments
+mkdir -p "$work/drive/conv"
+printf 'old' >"$work/drive/conv/YDCWBB_KEEP_202611.XML"
+conventions_ok=1
+while IFS='@' read -r name want_rc want args; do
+  IFS='|' read -r -a argv <<<"$args"
+  argv=("${argv[@]//SAMPLE/$sample_win}")
+  argv=("${argv[@]/#EMPTY/}")
+  tool_run "conv-$name" "${argv[@]}"
+  said=$(cat "$logs/conv-$name.out" "$logs/conv-$name.err" | iconv -f GBK -t UTF-8 2>/dev/null | tr -d '\r')
+  if [[ $tool_rc -ne $want_rc || $said != *"$want"* ]]; then
+    echo "==== sbrep.exe conventions: $name FAILED (exit status $tool_rc, expected $want_rc) ===="
+    printf '%s\n' "$said" | head -n 5
+    conventions_ok=0
+  fi
+done <<TABLE
+equals@0@将要生成：R:\conv\YDCWBB_DRY_202611.XML@export|SAMPLE|--out=R:\conv|--name=A|--code=DRY|--period=2026-11|-n
+short@2@sbrep export: -o 需要一个值@export|SAMPLE|-o
+end-of-options@2@sbrep check: 无法打开“--json”@check|--|--json
+no-hint@2@sbrep export: 未知选项 --force@export|SAMPLE|--force
+empty-registry@2@sbrep reg: --registry 需要一个非空的值@reg|put|k|n|v|--registry|EMPTY
+help-command@0@用法：sbrep export SOURCE@help|export
+no-clobber@1@“R:\conv\YDCWBB_KEEP_202611.XML”已存在，--no-clobber 不替换它@export|SAMPLE|--code|KEEP|--no-clobber|--name|A|--period|2026-11|--out|R:\conv
+blank-code@0@警告：纳税人识别号“ ”为空或只有空白@export|SAMPLE|--code| |--name|A|--period|2026-11|--out|R:\conv
+report-month@0@警告：所属期 2026-10 不是利润表报告日 2026-11-30 所在的月份@export|SAMPLE|--code|OCT|--name|A|--period|2026-10|--out|R:\conv
+folder@2@sbrep check: “R:\conv”不是普通文件@check|R:\conv
+escaped@2@--statement 的值是 balance|income，而不是 ?[2J@show|SAMPLE|--statement|$(printf '\033[2J')
+TABLE
+if [[ $(cat "$work/drive/conv/YDCWBB_KEEP_202611.XML") != old || -e $work/drive/conv/YDCWBB_DRY_202611.XML ]]; then
+  echo "==== sbrep.exe conventions: --no-clobber or the dry run wrote a file ===="
+  conventions_ok=0
+fi
+if grep -q $'\x1b' "$logs/conv-escaped.err"; then
+  echo "==== sbrep.exe conventions: an argument's control character reached standard error ===="
+  conventions_ok=0
+fi
+# Standard input, and output that cannot be written.
+rc=0
+(cd "$work/run" && timeout -k 10 120 wine "$build/sbrep.exe" check - \
+  <"$fixtures/check/both_faulty.xml" >"$logs/conv-stdin.out" 2>"$logs/conv-stdin.err") || rc=$?
+stdin_said=$(iconv -f GBK -t UTF-8 "$logs/conv-stdin.out" 2>/dev/null | tr -d '\r' | head -n 1)
+full_rc=0
+(cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" --help \
+  >/dev/full 2>"$logs/conv-full.err") || full_rc=$?
+if [[ $rc -ne 1 || $stdin_said != "申报数据“标准输入”有错误，不能导出" ]]; then
+  echo "==== sbrep.exe conventions: check - FAILED (exit status $rc): $stdin_said ===="
+  conventions_ok=0
+fi
+if [[ $full_rc -ne 1 ]] || ! iconv -f GBK -t UTF-8 "$logs/conv-full.err" 2>/dev/null | grep -qF "sbrep: 无法写入标准输出"; then
+  echo "==== sbrep.exe conventions: --help to /dev/full FAILED (exit status $full_rc) ===="
+  show_log "sbrep.exe --help >/dev/full: standard error" "$logs/conv-full.err"
+  conventions_ok=0
+fi
+if [[ $conventions_ok -eq 1 ]]; then
+  echo "==== sbrep.exe conventions: options, dry run, --no-clobber, warnings, standard input, /dev/full ===="
+else
   status=1
 fi
 

@@ -99,6 +99,7 @@ TEST(VersionHostTest, DllAndToolCarryTheProjectsVersion) {
     EXPECT_EQ(info.String(L"ProductVersion"), version);
     EXPECT_EQ(info.String(L"ProductName"), L"Quillmark");
     EXPECT_EQ(info.String(L"CompanyName"), L"Orvantis");
+    EXPECT_EQ(info.String(L"LegalCopyright"), L"Copyright (C) 2026 Orvantis");
     EXPECT_EQ(info.String(L"OriginalFilename"), file.name);
     EXPECT_NE(info.String(L"FileDescription").find(L"Quillmark"), std::wstring::npos);
     const VS_FIXEDFILEINFO* fixed = info.Fixed();
@@ -110,8 +111,9 @@ TEST(VersionHostTest, DllAndToolCarryTheProjectsVersion) {
     EXPECT_EQ(numbers, version);
     EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
   }
+  // The first line; the copyright and licence lines follow.
   std::string said = ToolVersionOutput(ModuleFolder() + L"sbrep.exe");
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  said = said.substr(0, said.find_first_of("\r\n"));
   EXPECT_EQ(said, "sbrep " SBREP_VERSION);
 }
 

@@ -16,22 +16,25 @@ using System::AnsiString;
 class HostSettings {
  public:
   virtual ~HostSettings() = default;
-  // The string value `name` of `sub_key`; nothing when it is absent or unreadable.
+  // The string value `name` of `sub_key`; nothing when it is absent or of
+  // another kind. Throws when the settings cannot be read at all.
   virtual std::optional<AnsiString> ReadString(const AnsiString& sub_key,
                                                const AnsiString& name) = 0;
   // The same value with every character it has: the values that go into the
   // document (the taxpayer name, the namespace base) are read this way, since
   // narrow text on Windows holds only what the ANSI code page has. By default
-  // the narrow value, widened.
+  // the narrow value, widened. The same failures.
   virtual std::optional<std::u16string> ReadWideString(const AnsiString& sub_key,
                                                        const AnsiString& name);
-  // The integer value `name` of `sub_key`; nothing when absent or not an integer.
+  // The integer value `name` of `sub_key`; nothing when absent or not an
+  // integer. Throws when the settings cannot be read at all.
   virtual std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) = 0;
 };
 
 // The registry (natively the settings store) below the product key that the
 // host publishes, else the suite's default product key. Keys are only read,
-// never created.
+// never created. A registry that cannot be read throws
+// platform::ERegistryUnreadable with its reason.
 HostSettings& RegistryHostSettings();
 
 // Fixed values laid over another source, which is asked only for the values

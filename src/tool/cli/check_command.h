@@ -21,12 +21,15 @@ std::vector<System::AnsiString> CheckReportLines(
 
 // The report as one JSON object (UTF-8, one line):
 //   {"source": PATH, "passed": BOOL, "load_error": TEXT|null,
-//    "income_statement": STATEMENT|null, "balance_sheet": STATEMENT|null}
+//    ["load_error_code": CODE,] "income_statement": STATEMENT|null,
+//    "balance_sheet": STATEMENT|null}
 // with STATEMENT {"error": null, "report_date": TEXT, "rows": N,
 // "supplement_rows": N, "arithmetic": ARITHMETIC} (the balance sheet:
-// "items": N) or {"error": TEXT}; ARITHMETIC as AddArithmeticJson writes it,
-// left out when `arithmetic` holds nothing of the statement. The statements
-// are null when the source could not be loaded.
+// "items": N) or {"error": TEXT, "code": CODE}; ARITHMETIC as AddArithmeticJson
+// writes it, left out when `arithmetic` holds nothing of the statement. The
+// texts are the module's; CODE is the fault's stable code (entry::FaultKind),
+// the same in every locale. The statements are null when the source could not
+// be loaded.
 std::string CheckReportJson(const System::AnsiString& path, const entry::SourceCheckReport& report,
                             const std::vector<StatementArithmetic>& arithmetic = {});
 
