@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,12 +57,26 @@ class XmlNode {
   std::shared_ptr<const Impl> impl_;
 };
 
+// The part of a document that its readers can reach, for a load that keeps no
+// more. Each path names elements from the document element down, separated by
+// '/' ("DZSBB/SB_SYB"); where a name occurs twice among siblings, both match.
+// An element on a path keeps all its child nodes, the last element of a path
+// its whole content. An element that is a child of one on a path, but on no
+// path itself, is kept as a node that has its name but neither children nor
+// text, so that its parent's child list counts and positions alike. Nothing
+// else is kept. An outline without paths keeps everything.
+struct XmlOutline {
+  std::span<const std::u16string_view> paths;
+};
+
 class XmlDocument {
  public:
   // Loads and parses the file at `path`. Throws Sysutils::EXmlError carrying the
   // parser's reason (with line and column where it has them) for a file that
   // cannot be read, is not well-formed, or has a DOCTYPE.
   static std::unique_ptr<XmlDocument> Load(const AnsiString& path);
+  // The same, keeping only what `outline` names; failures are those of Load.
+  static std::unique_ptr<XmlDocument> Load(const AnsiString& path, const XmlOutline& outline);
   // Parses `bytes` as the contents of a source file named `name` (which only
   // stands in the failure texts), by the same rules and limits as Load; no file
   // is read or written.

@@ -1,7 +1,8 @@
 // The XML document model of the native build: expat parses the text that the
-// shared input side (xml_source.h) prepared, and its events build a compact
+// shared input side (xml_source.h) decoded, and its events build a compact
 // tree of our own that holds only what the readers look at (element names, text
-// and CDATA), with every node a fixed 12-byte record.
+// and CDATA, and of those only what the load's outline names), with every node
+// a fixed 12-byte record.
 //
 // The nodes of one document live in one array in which the children of every
 // element are contiguous, so that Child(i) is an index operation: an element's
@@ -11,6 +12,8 @@
 #include <expat.h>
 
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -28,7 +31,8 @@ namespace platform {
 
 // One node. For an element: the name's index, and where its children stand in
 // the document's node array. For text and CDATA: where the value stands in the
-// document's text pool.
+// document's text pool (UTF-8, converted when a reader asks for it: most of a
+// source is never read).
 struct XmlNode::Impl {
   std::uint32_t kind_and_name;  // kind in the top two bits, the name's index below
   std::uint32_t first;          // first child's index, or the text's offset
@@ -49,7 +53,7 @@ std::uint32_t KindOf(const XmlNode::Impl& node) { return node.kind_and_name >> k
 struct Storage {
   std::vector<XmlNode::Impl> nodes;
   std::vector<std::u16string> names;
-  std::u16string text;
+  std::string text;
   std::uint32_t root = 0;
 };
 
@@ -67,35 +71,101 @@ const Storage& StorageOf(const std::shared_ptr<const XmlNode::Impl>& node) {
 
 AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
 
-bool IsXmlWhitespace(std::string_view run) {
-  for (const char c : run) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The outline's paths as UTF-8 names, the form expat reports names in.
+class OutlinePaths {
+ public:
+  explicit OutlinePaths(const XmlOutline& outline) {
+    for (const std::u16string_view path : outline.paths) {
+      std::vector<std::string>& names = paths_.emplace_back();
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t slash = path.find(u'/', from);
+        names.push_back(Utf8FromWide(path.substr(from, slash - from)));
+        if (slash == std::u16string_view::npos) break;
+        from = slash + 1;
+      }
+    }
+    if (paths_.size() > 32) throw std::length_error("an outline holds at most 32 paths");
   }
-  return true;
-}
+
+  bool empty() const { return paths_.empty(); }
+  std::uint32_t all() const {
+    return paths_.size() == 32 ? 0xFFFFFFFFu : (1u << paths_.size()) - 1;
+  }
+
+  // Of the paths in `on` whose element `level` is named `name`: which go on
+  // below it; `ends` tells whether one of them ends there.
+  std::uint32_t Next(std::uint32_t on, std::size_t level, std::string_view name, bool& ends) const {
+    std::uint32_t next = 0;
+    ends = false;
+    for (std::size_t p = 0; p < paths_.size(); ++p) {
+      if (!(on >> p & 1u) || paths_[p].size() <= level || paths_[p][level] != name) continue;
+      if (paths_[p].size() == level + 1) {
+        ends = true;
+      } else {
+        next |= 1u << p;
+      }
+    }
+    return next;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> paths_;
+};
+
+// What Guarded throws when a parse that stands in for the input side's check
+// meets what only that check judges (a name too long, nesting too deep).
+struct NeedsCheck {};
 
 // Builds the Storage from expat's events.
 class TreeBuilder {
  public:
-  TreeBuilder(Storage& storage, const AnsiString& path) : storage_(storage), path_(path) {}
+  TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
+              const XmlOutline& outline, bool checked)
+      : parser_(parser), storage_(storage), path_(path), outline_(outline), checked_(checked) {}
 
-  void StartElement(const char* name) {
-    // The input side has refused deeper sources already; this keeps the tree
-    // builder's own promise should that ever change.
-    if (open_.size() >= static_cast<std::size_t>(kMaxElementDepth)) {
+  void StartElement(const char* name, const char** attributes) {
+    // Deeper sources are refused by the input side's check; the parse that
+    // stands in for it stops here so that the check says so.
+    if (open_.size() + skipped_depth_ >= static_cast<std::size_t>(kMaxElementDepth)) {
+      if (!checked_) throw NeedsCheck{};
       throw Sysutils::EXmlError(TooDeepText(path_));
     }
-    FlushText();
-    auto [it, inserted] = name_index_.try_emplace(name, 0);
-    if (inserted) {
-      Check(storage_.names.size());
-      it->second = static_cast<std::uint32_t>(storage_.names.size());
-      storage_.names.push_back(WideFromUtf8(name));
+    if (!checked_) {
+      // Lengths in bytes: never fewer than in characters.
+      if (std::strlen(name) > kMaxNameLength) throw NeedsCheck{};
+      for (const char** a = attributes; *a; a += 2) {
+        if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
+      }
     }
-    open_.push_back({static_cast<std::uint32_t>(pending_.size()), it->second});
+    if (skipping_) {
+      ++skipped_depth_;
+      return;
+    }
+    FlushText();
+    const std::string_view utf8_name(name);
+    OpenElement element{static_cast<std::uint32_t>(pending_.size()), Intern(utf8_name), kWhole, 0};
+    if (!outline_.empty()) {
+      const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
+      if (!parent || parent->keep == kOnPath) {
+        bool ends = false;
+        element.paths =
+            outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
+        element.keep = ends ? kWhole : element.paths ? kOnPath : kNameOnly;
+      }
+    }
+    open_.push_back(element);
+    if (element.keep == kNameOnly) Skip(true);
   }
 
   void EndElement() {
+    if (skipping_ && skipped_depth_ > 0) {
+      --skipped_depth_;
+      return;
+    }
+    if (skipping_) Skip(false);
     FlushText();
     const OpenElement element = open_.back();
     open_.pop_back();
@@ -118,7 +188,19 @@ class TreeBuilder {
 
   void CharacterData(std::string_view data) {
     if (open_.empty()) return;  // whitespace around the document element
-    (in_cdata_ ? cdata_ : run_).append(data);
+    if (in_cdata_) {
+      cdata_.append(data);
+      return;
+    }
+    if (!run_has_text_) {
+      for (const char c : data) {
+        if (!IsBlank(c)) {
+          run_has_text_ = true;
+          break;
+        }
+      }
+    }
+    run_.append(data);
   }
 
   void StartCdata() {
@@ -136,6 +218,11 @@ class TreeBuilder {
   // as it does in a DOM, so that both backends show the same children.
   void Break() { FlushText(); }
 
+  void ProcessingInstruction(const char* target) {
+    if (!checked_ && std::strlen(target) > kMaxNameLength) throw NeedsCheck{};
+    Break();
+  }
+
   // The pending lists have been emptied into the node array; give back the slack.
   void Finish() {
     pending_ = {};
@@ -143,11 +230,34 @@ class TreeBuilder {
     storage_.text.shrink_to_fit();
   }
 
+  static void InstallHandlers(XML_Parser parser);
+
  private:
+  enum Keep : std::uint8_t {
+    kWhole,     // the element and everything below it
+    kOnPath,    // on the way to what is kept whole: its child nodes
+    kNameOnly,  // a node without children or text
+  };
   struct OpenElement {
     std::uint32_t first_pending;  // where its children begin in pending_
     std::uint32_t name;
+    Keep keep;
+    std::uint32_t paths;  // for kOnPath: the outline's paths it is on
   };
+
+  std::uint32_t Intern(std::string_view name) {
+    const auto found = name_index_.find(name);
+    if (found != name_index_.end()) return found->second;
+    Check(storage_.names.size());
+    const auto index = static_cast<std::uint32_t>(storage_.names.size());
+    storage_.names.push_back(WideFromUtf8(name));
+    name_index_.emplace(utf8_names_.emplace_back(name), index);
+    return index;
+  }
+
+  // The content of an element kept by its name alone is parsed but not
+  // reported: expat then neither copies nor passes on its text and comments.
+  void Skip(bool on);
 
   // The model addresses nodes and text with 32-bit indexes.
   void Check(std::size_t index) const {
@@ -157,71 +267,98 @@ class TreeBuilder {
   }
 
   void FlushText() {
-    if (!run_.empty() && !IsXmlWhitespace(run_)) AddText(kText, run_);
+    if (run_has_text_) AddText(kText, run_);
     run_.clear();
+    run_has_text_ = false;
   }
 
   void AddText(std::uint32_t kind, std::string_view utf8) {
     if (open_.empty()) return;
     const std::size_t offset = storage_.text.size();
-    AppendWideFromUtf8(storage_.text, utf8);
+    storage_.text.append(utf8);
     Check(storage_.text.size());
     pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(offset),
-                        static_cast<std::uint32_t>(storage_.text.size() - offset)});
+                        static_cast<std::uint32_t>(utf8.size())});
   }
 
+  XML_Parser parser_;
   Storage& storage_;
   const AnsiString& path_;
-  std::unordered_map<std::string, std::uint32_t> name_index_;
+  OutlinePaths outline_;
+  bool checked_;
+  std::deque<std::string> utf8_names_;  // the keys of name_index_; a deque keeps them in place
+  std::unordered_map<std::string_view, std::uint32_t> name_index_;
   std::vector<OpenElement> open_;
   std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
   std::string run_;                     // character data since the last markup
+  bool run_has_text_ = false;           // run_ holds more than whitespace
   std::string cdata_;
   bool in_cdata_ = false;
+  bool skipping_ = false;          // inside an element kept by its name alone
+  std::size_t skipped_depth_ = 0;  // elements open inside it
 };
 
 // What the parse callbacks share. Nothing may be thrown through expat's C
-// frames: a failure is kept here, the parser is stopped, and Load rethrows it.
+// frames: a failure is kept here, the parser is stopped, and the parse rethrows it.
 struct ParseContext {
   XML_Parser parser;
   TreeBuilder* builder;
   bool doctype = false;
+  bool needs_check = false;
   std::exception_ptr failure;
 };
 
 template <typename Body>
 void Guarded(void* user_data, Body&& body) {
   auto& context = *static_cast<ParseContext*>(user_data);
-  if (context.failure || context.doctype) return;
+  if (context.failure || context.doctype || context.needs_check) return;
   try {
     body(*context.builder);
+  } catch (const NeedsCheck&) {
+    context.needs_check = true;
+    XML_StopParser(context.parser, XML_FALSE);
   } catch (...) {
     context.failure = std::current_exception();
     XML_StopParser(context.parser, XML_FALSE);
   }
 }
 
-void InstallHandlers(XML_Parser parser) {
+void OnCharacterData(void* data, const XML_Char* s, int length) {
+  Guarded(data, [&](TreeBuilder& b) {
+    b.CharacterData(std::string_view(s, static_cast<std::size_t>(length)));
+  });
+}
+void OnStartCdata(void* data) {
+  Guarded(data, [](TreeBuilder& b) { b.StartCdata(); });
+}
+void OnEndCdata(void* data) {
+  Guarded(data, [](TreeBuilder& b) { b.EndCdata(); });
+}
+void OnComment(void* data, const XML_Char*) {
+  Guarded(data, [](TreeBuilder& b) { b.Break(); });
+}
+
+void TreeBuilder::Skip(bool on) {
+  skipping_ = on;
+  XML_SetCharacterDataHandler(parser_, on ? nullptr : OnCharacterData);
+  XML_SetCdataSectionHandler(parser_, on ? nullptr : OnStartCdata, on ? nullptr : OnEndCdata);
+  XML_SetCommentHandler(parser_, on ? nullptr : OnComment);
+}
+
+void TreeBuilder::InstallHandlers(XML_Parser parser) {
   XML_SetElementHandler(
       parser,
-      [](void* data, const XML_Char* name, const XML_Char**) {
-        Guarded(data, [&](TreeBuilder& b) { b.StartElement(name); });
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        Guarded(data, [&](TreeBuilder& b) { b.StartElement(name, attributes); });
       },
       [](void* data, const XML_Char*) { Guarded(data, [](TreeBuilder& b) { b.EndElement(); }); });
-  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int length) {
-    Guarded(data, [&](TreeBuilder& b) {
-      b.CharacterData(std::string_view(s, static_cast<std::size_t>(length)));
-    });
-  });
-  XML_SetCdataSectionHandler(
-      parser, [](void* data) { Guarded(data, [](TreeBuilder& b) { b.StartCdata(); }); },
-      [](void* data) { Guarded(data, [](TreeBuilder& b) { b.EndCdata(); }); });
-  XML_SetCommentHandler(parser, [](void* data, const XML_Char*) {
-    Guarded(data, [](TreeBuilder& b) { b.Break(); });
-  });
-  XML_SetProcessingInstructionHandler(parser, [](void* data, const XML_Char*, const XML_Char*) {
-    Guarded(data, [](TreeBuilder& b) { b.Break(); });
-  });
+  XML_SetCharacterDataHandler(parser, OnCharacterData);
+  XML_SetCdataSectionHandler(parser, OnStartCdata, OnEndCdata);
+  XML_SetCommentHandler(parser, OnComment);
+  XML_SetProcessingInstructionHandler(
+      parser, [](void* data, const XML_Char* target, const XML_Char*) {
+        Guarded(data, [&](TreeBuilder& b) { b.ProcessingInstruction(target); });
+      });
   // A DTD could declare entities that expand without bound or name external
   // files; the source format has none, so its start ends the parse at once,
   // before anything in it is read.
@@ -304,35 +441,45 @@ bool XmlNode::HoldsTextOnly() const {
 std::u16string XmlNode::Text() const {
   if (!impl_) return {};
   const Storage& storage = StorageOf(impl_);
-  if (!IsElement()) return storage.text.substr(impl_->first, impl_->count);
+  const std::string_view pool = storage.text;
+  if (!IsElement()) return WideFromUtf8(pool.substr(impl_->first, impl_->count));
   std::u16string text;
   for (std::uint32_t i = 0; i < impl_->count; ++i) {
     const Impl& child = storage.nodes[impl_->first + i];
-    if (KindOf(child) != kElement) text.append(storage.text, child.first, child.count);
+    if (KindOf(child) != kElement) AppendWideFromUtf8(text, pool.substr(child.first, child.count));
   }
   return text;
 }
 
-std::unique_ptr<XmlDocument> ParsePreparedXml(const AnsiString& path, const std::string& text) {
-  // The prepared text is UTF-8 whatever the source was: the parser is told so.
+std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
+                                      const XmlOutline& outline, bool checked,
+                                      std::exception_ptr& failure) {
+  // The text is UTF-8 whatever the source was: the parser is told so.
   ParserHandle parser(XML_ParserCreate("UTF-8"));
   if (!parser) throw std::bad_alloc();
   auto storage = std::make_unique<Storage>();
-  TreeBuilder builder(*storage, path);
-  ParseContext context{parser.get(), &builder, false, nullptr};
+  TreeBuilder builder(parser.get(), *storage, path, outline, checked);
+  ParseContext context{parser.get(), &builder, false, false, nullptr};
   XML_SetUserData(parser.get(), &context);
-  InstallHandlers(parser.get());
+  TreeBuilder::InstallHandlers(parser.get());
 
   const XML_Status status =
       XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
-  if (context.failure) std::rethrow_exception(context.failure);
-  if (context.doctype) throw Sysutils::EXmlError(DoctypeText(path));
-  if (status != XML_STATUS_OK) {
+  if (context.needs_check) return nullptr;
+  if (!context.failure && context.doctype) {
+    context.failure = std::make_exception_ptr(Sysutils::EXmlError(DoctypeText(path)));
+  }
+  if (!context.failure && status != XML_STATUS_OK) {
     const XML_Error error = XML_GetErrorCode(parser.get());
     // expat counts columns from 0; people count them from 1.
-    throw Sysutils::EXmlError(NotWellFormedText(path, XML_GetCurrentLineNumber(parser.get()),
-                                                XML_GetCurrentColumnNumber(parser.get()) + 1,
-                                                AnsiString(XML_ErrorString(error))));
+    context.failure = std::make_exception_ptr(Sysutils::EXmlError(NotWellFormedText(
+        path, XML_GetCurrentLineNumber(parser.get()), XML_GetCurrentColumnNumber(parser.get()) + 1,
+        AnsiString(XML_ErrorString(error)))));
+  }
+  if (context.failure) {
+    if (checked) std::rethrow_exception(context.failure);
+    failure = context.failure;
+    return nullptr;
   }
 
   builder.Finish();

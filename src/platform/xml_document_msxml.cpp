@@ -320,7 +320,10 @@ class MsxmlDocument final : public XmlDocument {
 
 }  // namespace
 
-std::unique_ptr<XmlDocument> ParsePreparedXml(const AnsiString& path, const std::string& text) {
+// MSXML cannot stand in for the input side's checks, and keeps the whole document.
+std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
+                                      const XmlOutline&, bool checked, std::exception_ptr&) {
+  if (!checked) return nullptr;
   auto apartment = std::make_shared<ComApartment>();
   if (!apartment->usable()) ThrowComFailure(path, apartment->result());
   ComPtr<IXMLDOMDocument2> document = ParseDocument(path, text);
