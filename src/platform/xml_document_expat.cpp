@@ -13,12 +13,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -71,7 +69,9 @@ const Storage& StorageOf(const std::shared_ptr<const XmlNode::Impl>& node) {
 
 AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+}
 
 // The outline's paths as UTF-8 names, the form expat reports names in.
 class OutlinePaths {
@@ -115,6 +115,65 @@ class OutlinePaths {
   std::vector<std::vector<std::string>> paths_;
 };
 
+// The element names of a document, each kept once: a small open-addressing
+// table on the names' FNV-1a hashes, with the names in one pool, since a
+// source repeats a few dozen names thousands of times.
+class NameTable {
+ public:
+  // The name's hash and length in bytes, in one pass over the C string.
+  static std::uint32_t Hash(const char* name, std::size_t& length) {
+    std::uint32_t hash = 2166136261u;
+    const char* p = name;
+    for (; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    length = static_cast<std::size_t>(p - name);
+    return hash;
+  }
+
+  // The index of `name` (of `hash`) in `names`, appended there when new.
+  std::uint32_t Find(std::string_view name, std::uint32_t hash,
+                     std::vector<std::u16string>& names) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.index == kEmpty) {
+        slot = {hash, static_cast<std::uint32_t>(names.size()),
+                static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(name.size())};
+        pool_.append(name);
+        names.push_back(WideFromUtf8(name));
+        ++count_;
+        return slot.index;
+      }
+      if (slot.hash == hash && std::string_view(pool_).substr(slot.offset, slot.length) == name) {
+        return slot.index;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = kEmpty;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.index == kEmpty) continue;
+      std::size_t at = slot.hash & (slots_.size() - 1);
+      while (slots_[at].index != kEmpty) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  std::string pool_;
+};
+
 // What Guarded throws when a parse that stands in for the input side's check
 // meets what only that check judges (a name too long, nesting too deep).
 struct NeedsCheck {};
@@ -133,9 +192,11 @@ class TreeBuilder {
       if (!checked_) throw NeedsCheck{};
       throw Sysutils::EXmlError(TooDeepText(path_));
     }
+    std::size_t length;
+    const std::uint32_t hash = NameTable::Hash(name, length);
     if (!checked_) {
       // Lengths in bytes: never fewer than in characters.
-      if (std::strlen(name) > kMaxNameLength) throw NeedsCheck{};
+      if (length > kMaxNameLength) throw NeedsCheck{};
       for (const char** a = attributes; *a; a += 2) {
         if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
       }
@@ -144,9 +205,10 @@ class TreeBuilder {
       ++skipped_depth_;
       return;
     }
-    FlushText();
-    const std::string_view utf8_name(name);
-    OpenElement element{static_cast<std::uint32_t>(pending_.size()), Intern(utf8_name), kWhole, 0};
+    if (in_run_) FlushText();
+    const std::string_view utf8_name(name, length);
+    OpenElement element{static_cast<std::uint32_t>(pending_.size()),
+                        name_table_.Find(utf8_name, hash, storage_.names), kWhole, 0};
     if (!outline_.empty()) {
       const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
       if (!parent || parent->keep == kOnPath) {
@@ -166,33 +228,39 @@ class TreeBuilder {
       return;
     }
     if (skipping_) Skip(false);
-    FlushText();
+    if (in_run_) FlushText();
     const OpenElement element = open_.back();
     open_.pop_back();
-    const std::size_t first = storage_.nodes.size();
-    Check(first + (pending_.size() - element.first_pending));
-    storage_.nodes.insert(storage_.nodes.end(), pending_.begin() + element.first_pending,
-                          pending_.end());
-    pending_.resize(element.first_pending);
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t first = nodes.size();
+    const std::size_t count = pending_.size() - element.first_pending;
+    Check(first + count);
+    if (count > 0) {
+      nodes.insert(nodes.end(), pending_.data() + element.first_pending,
+                   pending_.data() + pending_.size());
+      pending_.resize(element.first_pending);
+    }
     const XmlNode::Impl node{(kElement << kKindShift) | element.name,
-                             static_cast<std::uint32_t>(first),
-                             static_cast<std::uint32_t>(storage_.nodes.size() - first)};
+                             static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)};
     if (open_.empty()) {
-      Check(storage_.nodes.size());
-      storage_.root = static_cast<std::uint32_t>(storage_.nodes.size());
-      storage_.nodes.push_back(node);
+      Check(nodes.size());
+      storage_.root = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(node);
     } else {
       pending_.push_back(node);
     }
   }
 
+  // Character data goes straight into the text pool: a run of it that turns
+  // out to be whitespace only is taken back out when the run ends.
   void CharacterData(std::string_view data) {
     if (open_.empty()) return;  // whitespace around the document element
-    if (in_cdata_) {
-      cdata_.append(data);
-      return;
+    std::string& pool = storage_.text;
+    if (!in_run_ && !in_cdata_) {
+      in_run_ = true;
+      run_start_ = pool.size();
     }
-    if (!run_has_text_) {
+    if (!run_has_text_ && !in_cdata_) {
       for (const char c : data) {
         if (!IsBlank(c)) {
           run_has_text_ = true;
@@ -200,23 +268,25 @@ class TreeBuilder {
         }
       }
     }
-    run_.append(data);
+    pool.append(data);
   }
 
   void StartCdata() {
-    FlushText();
+    if (in_run_) FlushText();
     in_cdata_ = true;
-    cdata_.clear();
+    run_start_ = storage_.text.size();
   }
 
   void EndCdata() {
     in_cdata_ = false;
-    AddText(kCdata, cdata_);
+    AddText(kCdata);
   }
 
   // A comment or a processing instruction is no node, but it ends a run of text
   // as it does in a DOM, so that both backends show the same children.
-  void Break() { FlushText(); }
+  void Break() {
+    if (in_run_) FlushText();
+  }
 
   void ProcessingInstruction(const char* target) {
     if (!checked_ && std::strlen(target) > kMaxNameLength) throw NeedsCheck{};
@@ -245,16 +315,6 @@ class TreeBuilder {
     std::uint32_t paths;  // for kOnPath: the outline's paths it is on
   };
 
-  std::uint32_t Intern(std::string_view name) {
-    const auto found = name_index_.find(name);
-    if (found != name_index_.end()) return found->second;
-    Check(storage_.names.size());
-    const auto index = static_cast<std::uint32_t>(storage_.names.size());
-    storage_.names.push_back(WideFromUtf8(name));
-    name_index_.emplace(utf8_names_.emplace_back(name), index);
-    return index;
-  }
-
   // The content of an element kept by its name alone is parsed but not
   // reported: expat then neither copies nor passes on its text and comments.
   void Skip(bool on);
@@ -267,18 +327,21 @@ class TreeBuilder {
   }
 
   void FlushText() {
-    if (run_has_text_) AddText(kText, run_);
-    run_.clear();
-    run_has_text_ = false;
+    in_run_ = false;
+    if (run_has_text_) {
+      run_has_text_ = false;
+      AddText(kText);
+    } else {
+      storage_.text.resize(run_start_);
+    }
   }
 
-  void AddText(std::uint32_t kind, std::string_view utf8) {
-    if (open_.empty()) return;
-    const std::size_t offset = storage_.text.size();
-    storage_.text.append(utf8);
-    Check(storage_.text.size());
-    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(offset),
-                        static_cast<std::uint32_t>(utf8.size())});
+  // The text from run_start_ to the end of the pool becomes a node.
+  void AddText(std::uint32_t kind) {
+    const std::size_t end = storage_.text.size();
+    Check(end);
+    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(run_start_),
+                        static_cast<std::uint32_t>(end - run_start_)});
   }
 
   XML_Parser parser_;
@@ -286,14 +349,13 @@ class TreeBuilder {
   const AnsiString& path_;
   OutlinePaths outline_;
   bool checked_;
-  std::deque<std::string> utf8_names_;  // the keys of name_index_; a deque keeps them in place
-  std::unordered_map<std::string_view, std::uint32_t> name_index_;
+  NameTable name_table_;
   std::vector<OpenElement> open_;
   std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
-  std::string run_;                     // character data since the last markup
-  bool run_has_text_ = false;           // run_ holds more than whitespace
-  std::string cdata_;
+  bool in_run_ = false;                 // character data since the last markup is in the pool
+  bool run_has_text_ = false;           // and it is more than whitespace
   bool in_cdata_ = false;
+  std::size_t run_start_ = 0;      // where that run, or the CDATA section, begins in the pool
   bool skipping_ = false;          // inside an element kept by its name alone
   std::size_t skipped_depth_ = 0;  // elements open inside it
 };
@@ -303,6 +365,7 @@ class TreeBuilder {
 struct ParseContext {
   XML_Parser parser;
   TreeBuilder* builder;
+  bool stopped = false;  // set with any of the three below
   bool doctype = false;
   bool needs_check = false;
   std::exception_ptr failure;
@@ -311,14 +374,15 @@ struct ParseContext {
 template <typename Body>
 void Guarded(void* user_data, Body&& body) {
   auto& context = *static_cast<ParseContext*>(user_data);
-  if (context.failure || context.doctype || context.needs_check) return;
+  if (context.stopped) return;
   try {
     body(*context.builder);
   } catch (const NeedsCheck&) {
-    context.needs_check = true;
+    context.needs_check = context.stopped = true;
     XML_StopParser(context.parser, XML_FALSE);
   } catch (...) {
     context.failure = std::current_exception();
+    context.stopped = true;
     XML_StopParser(context.parser, XML_FALSE);
   }
 }
@@ -365,7 +429,7 @@ void TreeBuilder::InstallHandlers(XML_Parser parser) {
   XML_SetStartDoctypeDeclHandler(
       parser, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         auto& context = *static_cast<ParseContext*>(data);
-        context.doctype = true;
+        context.doctype = context.stopped = true;
         XML_StopParser(context.parser, XML_FALSE);
       });
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -459,7 +523,7 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
   if (!parser) throw std::bad_alloc();
   auto storage = std::make_unique<Storage>();
   TreeBuilder builder(parser.get(), *storage, path, outline, checked);
-  ParseContext context{parser.get(), &builder, false, false, nullptr};
+  ParseContext context{parser.get(), &builder, false, false, false, nullptr};
   XML_SetUserData(parser.get(), &context);
   TreeBuilder::InstallHandlers(parser.get());
 
