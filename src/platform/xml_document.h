@@ -60,11 +60,11 @@ class XmlNode {
 // The part of a document that its readers can reach, for a load that keeps no
 // more. Each path names elements from the document element down, separated by
 // '/' ("DZSBB/SB_SYB"); where a name occurs twice among siblings, both match.
-// An element on a path keeps all its child nodes, the last element of a path
-// its whole content. An element that is a child of one on a path, but on no
-// path itself, is kept as a node that has its name but neither children nor
-// text, so that its parent's child list counts and positions alike. Nothing
-// else is kept. An outline without paths keeps everything.
+// The last element of a path keeps its whole content. An element on the way to
+// it keeps its child elements but no text: a reader finds its way there by
+// name. A child element of one on the way, on no path itself, is kept as a
+// node that has its name but neither children nor text. Nothing else is kept.
+// An outline without paths keeps everything.
 struct XmlOutline {
   std::span<const std::u16string_view> paths;
 };

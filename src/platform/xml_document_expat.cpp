@@ -69,10 +69,6 @@ const Storage& StorageOf(const std::shared_ptr<const XmlNode::Impl>& node) {
 
 AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
-}
-
 // The outline's paths as UTF-8 names, the form expat reports names in.
 class OutlinePaths {
  public:
@@ -178,12 +174,20 @@ class NameTable {
 // meets what only that check judges (a name too long, nesting too deep).
 struct NeedsCheck {};
 
+void OnComment(void* data, const XML_Char* comment);
+
 // Builds the Storage from expat's events.
 class TreeBuilder {
  public:
   TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
-              const XmlOutline& outline, bool checked)
-      : parser_(parser), storage_(storage), path_(path), outline_(outline), checked_(checked) {}
+              const std::string& source, const XmlOutline& outline, bool checked)
+      : parser_(parser),
+        storage_(storage),
+        path_(path),
+        source_(source),
+        source_is_verbatim_(source.find('\r') == std::string::npos),
+        outline_(outline),
+        checked_(checked) {}
 
   void StartElement(const char* name, const char** attributes) {
     // Deeper sources are refused by the input side's check; the parse that
@@ -219,7 +223,12 @@ class TreeBuilder {
       }
     }
     open_.push_back(element);
-    if (element.keep == kNameOnly) Skip(true);
+    if (element.keep == kNameOnly) {
+      skipping_ = true;
+      ReportText(false);
+    } else if (!outline_.empty()) {
+      ReportText(element.keep == kWhole);
+    }
   }
 
   void EndElement() {
@@ -227,10 +236,11 @@ class TreeBuilder {
       --skipped_depth_;
       return;
     }
-    if (skipping_) Skip(false);
+    skipping_ = false;
     if (in_run_) FlushText();
     const OpenElement element = open_.back();
     open_.pop_back();
+    if (!outline_.empty() && !open_.empty()) ReportText(open_.back().keep == kWhole);
     std::vector<XmlNode::Impl>& nodes = storage_.nodes;
     const std::size_t first = nodes.size();
     const std::size_t count = pending_.size() - element.first_pending;
@@ -252,22 +262,39 @@ class TreeBuilder {
   }
 
   // Character data goes straight into the text pool: a run of it that turns
-  // out to be whitespace only is taken back out when the run ends.
+  // out to be whitespace only is taken back out when the run ends. Whitespace
+  // at the start of a run is not even copied while it stands in the source as
+  // it is reported (no reference, and no CR to be turned into LF): it is taken
+  // from the source when text follows it, which in an indented file it rarely
+  // does. A comment ends a run as any markup does; expat reports comments only
+  // while a run holds text (a comment handler makes it copy every comment),
+  // and before that a comment shows as a gap between two pieces of the run.
   void CharacterData(std::string_view data) {
     if (open_.empty()) return;  // whitespace around the document element
     std::string& pool = storage_.text;
-    if (!in_run_ && !in_cdata_) {
+    if (in_cdata_ || run_has_text_) {
+      pool.append(data);
+      return;
+    }
+    const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+    const auto count = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+    if (in_run_ && at != run_end_) FlushText();  // a comment came between
+    if (!in_run_) {
       in_run_ = true;
       run_start_ = pool.size();
     }
-    if (!run_has_text_ && !in_cdata_) {
-      for (const char c : data) {
-        if (!IsBlank(c)) {
-          run_has_text_ = true;
-          break;
-        }
+    run_end_ = at + count;
+    if (IsBlankOnly(data)) {
+      if (source_is_verbatim_ && count == data.size()) {
+        if (blank_begin_ == blank_end_) blank_begin_ = at;
+        blank_end_ = at + count;
+        return;
       }
+    } else {
+      run_has_text_ = true;
+      XML_SetCommentHandler(parser_, OnComment);
     }
+    TakeBlanksFromSource();
     pool.append(data);
   }
 
@@ -315,9 +342,10 @@ class TreeBuilder {
     std::uint32_t paths;  // for kOnPath: the outline's paths it is on
   };
 
-  // The content of an element kept by its name alone is parsed but not
-  // reported: expat then neither copies nor passes on its text and comments.
-  void Skip(bool on);
+  // Text is reported only where it is kept (inside what an outline keeps
+  // whole): elsewhere expat neither copies nor passes it on. The content of an
+  // element kept by its name alone is parsed without being reported at all.
+  void ReportText(bool on);
 
   // The model addresses nodes and text with 32-bit indexes.
   void Check(std::size_t index) const {
@@ -326,10 +354,37 @@ class TreeBuilder {
     }
   }
 
+  // Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
+  // text the parser accepts, these are only space, tab, LF and CR.
+  static bool IsBlankOnly(std::string_view data) {
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // A byte above 0x20 sets its top bit in the sum or in itself; a carry
+      // out of a byte comes only from a byte whose own top bit is set.
+      if (((word + 0x5F5F5F5F5F5F5F5Full) | word) & 0x8080808080808080ull) return false;
+    }
+    for (; p < end; ++p) {
+      if (static_cast<unsigned char>(*p) > 0x20) return false;
+    }
+    return true;
+  }
+
+  // Copies the whitespace noted but not copied into the pool.
+  void TakeBlanksFromSource() {
+    if (blank_begin_ == blank_end_) return;
+    storage_.text.append(source_, blank_begin_, blank_end_ - blank_begin_);
+    blank_begin_ = blank_end_ = 0;
+  }
+
   void FlushText() {
     in_run_ = false;
+    blank_begin_ = blank_end_ = 0;
     if (run_has_text_) {
       run_has_text_ = false;
+      XML_SetCommentHandler(parser_, nullptr);
       AddText(kText);
     } else {
       storage_.text.resize(run_start_);
@@ -347,6 +402,9 @@ class TreeBuilder {
   XML_Parser parser_;
   Storage& storage_;
   const AnsiString& path_;
+  const std::string& source_;  // the text being parsed
+  // Without a CR, character data without references is the source's bytes.
+  bool source_is_verbatim_;
   OutlinePaths outline_;
   bool checked_;
   NameTable name_table_;
@@ -355,7 +413,12 @@ class TreeBuilder {
   bool in_run_ = false;                 // character data since the last markup is in the pool
   bool run_has_text_ = false;           // and it is more than whitespace
   bool in_cdata_ = false;
-  std::size_t run_start_ = 0;      // where that run, or the CDATA section, begins in the pool
+  std::size_t run_start_ = 0;  // where that run, or the CDATA section, begins in the pool
+  std::size_t run_end_ = 0;    // where the run's last piece ends in the source
+  // Whitespace at the start of the run, where it stands in the source, not yet copied.
+  std::size_t blank_begin_ = 0;
+  std::size_t blank_end_ = 0;
+  bool reporting_text_ = true;     // the character data handlers are set
   bool skipping_ = false;          // inside an element kept by its name alone
   std::size_t skipped_depth_ = 0;  // elements open inside it
 };
@@ -402,11 +465,11 @@ void OnComment(void* data, const XML_Char*) {
   Guarded(data, [](TreeBuilder& b) { b.Break(); });
 }
 
-void TreeBuilder::Skip(bool on) {
-  skipping_ = on;
-  XML_SetCharacterDataHandler(parser_, on ? nullptr : OnCharacterData);
-  XML_SetCdataSectionHandler(parser_, on ? nullptr : OnStartCdata, on ? nullptr : OnEndCdata);
-  XML_SetCommentHandler(parser_, on ? nullptr : OnComment);
+void TreeBuilder::ReportText(bool on) {
+  if (on == reporting_text_) return;
+  reporting_text_ = on;
+  XML_SetCharacterDataHandler(parser_, on ? OnCharacterData : nullptr);
+  XML_SetCdataSectionHandler(parser_, on ? OnStartCdata : nullptr, on ? OnEndCdata : nullptr);
 }
 
 void TreeBuilder::InstallHandlers(XML_Parser parser) {
@@ -418,7 +481,6 @@ void TreeBuilder::InstallHandlers(XML_Parser parser) {
       [](void* data, const XML_Char*) { Guarded(data, [](TreeBuilder& b) { b.EndElement(); }); });
   XML_SetCharacterDataHandler(parser, OnCharacterData);
   XML_SetCdataSectionHandler(parser, OnStartCdata, OnEndCdata);
-  XML_SetCommentHandler(parser, OnComment);
   XML_SetProcessingInstructionHandler(
       parser, [](void* data, const XML_Char* target, const XML_Char*) {
         Guarded(data, [&](TreeBuilder& b) { b.ProcessingInstruction(target); });
@@ -502,11 +564,28 @@ bool XmlNode::HoldsTextOnly() const {
   return true;
 }
 
+namespace {
+
+// Most values are digits: ASCII widens without a decoder.
+std::u16string WideText(std::string_view utf8) {
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) return WideFromUtf8(utf8);
+  }
+  return std::u16string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
 std::u16string XmlNode::Text() const {
   if (!impl_) return {};
   const Storage& storage = StorageOf(impl_);
   const std::string_view pool = storage.text;
-  if (!IsElement()) return WideFromUtf8(pool.substr(impl_->first, impl_->count));
+  if (!IsElement()) return WideText(pool.substr(impl_->first, impl_->count));
+  // An element's text is mostly its one text child.
+  if (impl_->count == 1 && KindOf(storage.nodes[impl_->first]) != kElement) {
+    const Impl& child = storage.nodes[impl_->first];
+    return WideText(pool.substr(child.first, child.count));
+  }
   std::u16string text;
   for (std::uint32_t i = 0; i < impl_->count; ++i) {
     const Impl& child = storage.nodes[impl_->first + i];
@@ -522,7 +601,7 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
   ParserHandle parser(XML_ParserCreate("UTF-8"));
   if (!parser) throw std::bad_alloc();
   auto storage = std::make_unique<Storage>();
-  TreeBuilder builder(parser.get(), *storage, path, outline, checked);
+  TreeBuilder builder(parser.get(), *storage, path, text, outline, checked);
   ParseContext context{parser.get(), &builder, false, false, false, nullptr};
   XML_SetUserData(parser.get(), &context);
   TreeBuilder::InstallHandlers(parser.get());

@@ -88,17 +88,17 @@ TEST_F(XmlDocumentTest, KeepsOnlyWhatTheOutlineNames) {
     std::string_view tree;
   };
   const Case cases[] = {
-      {"a path's end keeps everything below it; beside it only names stay",
-       "<r>x<a><b>1</b>2</a><s><b>1<c/></b>2<!--c-->3</s><a/></r>",
-       "r[\"x\",a,s[b[\"1\",c],\"2\",\"3\"],a]"},
+      {"a path's end keeps everything below it; on the way only elements stay, beside it names",
+       "<r>x<a><b>1</b>2</a><s><b>1<c/></b>2<!--c-->3<![CDATA[4]]></s>y<![CDATA[z]]><a/></r>",
+       "r[a,s[b[\"1\",c],\"2\",\"3\",\"4\"],a]"},
       {"every element of a name on the path matches, in any order",
        "<r><s>1</s><t><v><w/></v><u><w>2</w></u></t><s>3</s></r>",
        "r[s[\"1\"],t[v,u[w[\"2\"]]],s[\"3\"]]"},
       {"an element below a path's end keeps its content whatever its name",
        "<r><s><r><t>1</t></r></s></r>", "r[s[r[t[\"1\"]]]]"},
       {"another document element is kept by its name alone", "<q><s>1</s></q>", "q"},
-      {"content skipped is still parsed: its nesting and the text after it",
-       "<r><a><a><a>x<![CDATA[y]]></a></a></a>z<s/></r>", "r[a,\"z\",s]"},
+      {"content skipped is still parsed: its nesting and what comes after it",
+       "<r><a><a><a>x<![CDATA[y]]></a></a></a>z<s>1</s></r>", "r[a,s[\"1\"]]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Dump(XmlDocument::Load(Write(c.xml), outline)->DocumentElement()), c.tree) << c.what;
