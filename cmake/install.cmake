@@ -40,7 +40,8 @@ endif()
 #   include/sbrep/*.h                  the public headers
 #   natively: lib/libsbrep.so.<major>  (SONAME; libsbrep.so for the linker), bin/sbrep,
 #             lib/cmake/sbrep/         the CMake package: find_package(sbrep) -> sbrep::sbrep
-#             lib/pkgconfig/sbrep.pc, share/man/man1/sbrep.1
+#             lib/pkgconfig/sbrep.pc, share/man/man1/sbrep.1,
+#             share/bash-completion/completions/sbrep
 #   Windows:  bin/sbrep.dll, bin/sbrep.exe, lib/libsbrep.dll.a, lib/sbrep.def
 target_include_directories(sbrep_library INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
@@ -73,4 +74,6 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/package/sbrep.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   install(FILES ${PROJECT_SOURCE_DIR}/man/sbrep.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/src/tool/cli/sbrep.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sbrep)
 endif()

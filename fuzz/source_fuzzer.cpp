@@ -1,5 +1,6 @@
 // libFuzzer target: a source's bytes through the input side, the XML model, the
-// two filing-data readers and the record writers, all in memory. Any failure
+// two filing-data readers, the record writers and the statements' arithmetic,
+// all in memory. Any failure
 // other than the module's own exception (a crash, a sanitizer report, another
 // exception, a hang) is a finding.
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic/statement_arithmetic.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
 #include "source/balance_sheet_reader.h"
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writer::AppendBalanceSheetRecords(text, balance_table, balance_header);
     writer::AppendIncomeStatementRecords(text, income_table, income_header);
     writer::AppendEnvelopeEnd(text);
+    arithmetic::CheckArithmetic(arithmetic::Statement::kIncomeStatement,
+                                arithmetic::IncomeStatementLines(income_table));
+    arithmetic::CheckArithmetic(arithmetic::Statement::kBalanceSheet,
+                                arithmetic::BalanceSheetLines(balance_table));
   } catch (const Sysutils::Exception&) {
     // A refused source (the loader's or a reader's failure): what the module is
     // meant to do.

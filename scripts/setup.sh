@@ -12,7 +12,7 @@ as_root() {
 packages=(
   cmake ninja-build g++ pkg-config
   libexpat1-dev libsqlite3-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  g++-mingw-w64-i686 wine wine32:i386 xvfb locales
+  g++-mingw-w64-i686 wine wine32:i386 xvfb locales libc-l10n
   xsltproc time sqlite3 python3 clang libclang-rt-14-dev
   zip unzip groff-base dpkg-dev
 )

@@ -34,15 +34,42 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path);
 
 // Writes `bytes` to a temporary file in the target's folder
 // and renames it over `path`. An existing file is replaced without a question;
-// a read-only file of that name is refused. On any failure throws
-// Sysutils::EFileError ("what was tried: what the system said"), removes the
-// temporary file and leaves an existing file unchanged. After a save, the
-// temporary files that saves killed before their end left in the folder (their
-// process no longer runs) are removed. One exception to the atomic save: when
-// the folder refuses new files but the existing target may be written, the
-// target is written in place; should that fail, its old content is written
-// back as far as the system allows.
+// a read-only file of that name, a folder and anything else that is not a
+// regular file (a pipe, a device, a link to one) are refused before anything
+// is read or written. On any failure throws Sysutils::EFileError ("what was
+// tried: what the system said"), removes the temporary file and leaves an
+// existing file unchanged. A file larger than the process may write (natively
+// the file size limit) is refused in the same way, never ending the process.
+//
+// While a save runs, its temporary file is locked by it; after a save, the
+// temporary files in the folder that no save holds (those of saves killed
+// before their end) are removed.
+//
+// One exception to the atomic save: when the folder refuses new files but the
+// existing target may be written, the target is written in place. Saves of
+// one target then wait for each other (a lock on the target). The old content
+// is first copied to the system's temporary folder as
+// "sbrep-<pid>-<n>-<file name>.old" and removed when the new content is
+// complete; natively a longer file is given its space before its first byte
+// changes.
+// Should a write fail, the old content is written back from the copy (the
+// error names the copy if even that fails); should the process be killed
+// meanwhile, the copy stays for the user to restore the file from.
 void WriteFileAtomically(const AnsiString& path, std::string_view bytes);
+
+// Test seam: the steps of a save at which a test may stop it, by killing the
+// process or by throwing from the hook. A throw (of anything but a
+// Sysutils::EFileError) leaves an in-place save as a kill would: the target
+// unlocked and closed, nothing restored, the copy of the old content kept.
+enum class SaveStep {
+  kTemporaryNamed,     // the temporary file is complete, named and locked
+  kTargetLocked,       // in place: the target is locked, nothing copied yet
+  kOldContentKept,     // in place: the old content is kept, the target unchanged
+  kNewContentWritten,  // in place: the new content written, the old tail not yet cut
+};
+using SaveStepHook = void (*)(SaveStep);
+// Sets the hook called at every step (null: none).
+void SetSaveStepHookForTesting(SaveStepHook hook);
 
 // Test seam: when set, the N-th (1-based) write made by WriteFileAtomically from
 // now on fails as a full disk would. 0 turns it off.

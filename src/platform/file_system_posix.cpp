@@ -8,15 +8,19 @@
 // in the middle leaves nothing behind; it gets one just before the rename.
 // Where the file system cannot do that, it is written under a temporary name,
 // and a later save into the folder removes what a killed program left there.
+// Every named temporary file is locked (flock) by the save that owns it for as
+// long as the save runs, and a left-over is one nobody holds a lock on: the
+// kernel drops the lock when its owner dies, in whatever PID namespace.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +40,16 @@ namespace {
 
 // Writes left until the seam fails one; 0: off.
 std::atomic<int> writes_until_failure{0};
+
+// The test seam called at each step of a save; null: off.
+SaveStepHook save_step_hook = nullptr;
+
+void Reached(SaveStep step) {
+  if (save_step_hook) save_step_hook(step);
+}
+
+constexpr std::string_view kCannotWrite = "无法写入文件";
+constexpr std::string_view kNotARegularFile = "不是普通文件";
 
 // The path for the system; empty (no file) when the narrow path is not valid
 // GB18030, which would reach the system with replacement characters in it and
@@ -67,6 +81,7 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FileDescriptor& operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
       if (fd_ >= 0) close(fd_);
@@ -149,21 +164,47 @@ std::string TemporaryName(const std::string& folder) {
          std::to_string(counter++) + std::string(kTemporarySuffix);
 }
 
+// Takes the lock that marks the file of `fd` as in use by this save; 0 or the
+// errno. Waits for a clean-up that holds it for the moment it takes to check.
+int LockAsOwner(int fd) {
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// True when `fd` is still the file named `path`: a clean-up may have removed
+// a named file between its creation and its owner's lock.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat opened, named;
+  return fstat(fd, &opened) == 0 && opened.st_nlink > 0 && stat(path.c_str(), &named) == 0 &&
+         named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
+
 // A new named file beside the target, created exclusively with the
-// permissions of a file the program would create (0666 less the umask).
+// permissions of a file the program would create (0666 less the umask), and
+// locked as its save's own.
 FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temporary, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryName(folder);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return FileDescriptor(fd);
-    error = errno;
-    if (error != EEXIST) break;
+    FileDescriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+      error = errno;
+      if (error != EEXIST) break;
+      continue;
+    }
+    if ((error = LockAsOwner(fd.get())) != 0) {
+      unlink(temporary.c_str());
+      break;
+    }
+    if (StillNamed(fd.get(), temporary)) return fd;
   }
   temporary.clear();
   return FileDescriptor();
 }
 
-// Gives the unnamed file `fd` a temporary name in `folder`; 0 or the errno.
+// Gives the unnamed file `fd`, already locked, a temporary name in `folder`;
+// 0 or the errno.
 int LinkUnnamed(int fd, const std::string& folder, std::string& temporary) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   int error = 0;
@@ -185,56 +226,211 @@ int LinkUnnamed(int fd, const std::string& folder, std::string& temporary) {
   return error;
 }
 
-// Removes the temporary files in `folder` that programs killed during a save
-// left there: those whose process no longer runs.
+// ".sbrep-<digits>-<digits>.tmp", the form TemporaryName gives: a file of
+// another form is never taken for one of ours.
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+      name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
+    return false;
+  }
+  name = name.substr(kTemporaryPrefix.size(),
+                     name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+  const std::size_t dash = name.find('-');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dash != std::string_view::npos && digits(name.substr(0, dash)) &&
+         digits(name.substr(dash + 1));
+}
+
+// Removes the temporary files in `folder` that saves killed before their end
+// left there: those that no save holds locked. A shared lock is enough to
+// tell (it cannot be had while an owner holds its exclusive one) and needs
+// only read access. A file whose lock cannot be asked about stays.
 void RemoveLeftovers(const std::string& folder) {
   struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
   };
   const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (!dir) return;
-  const pid_t self = getpid();
+  const int at = dirfd(dir.get());
   while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
-        name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
-        name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const FileDescriptor file(
+        openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened, named;
+    if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) continue;  // its save still runs
+    // Only the file that was checked, should the name have been taken again since.
+    if (fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
       continue;
     }
-    const char* digits = name.data() + kTemporaryPrefix.size();
-    pid_t pid = 0;
-    const auto [end, parsed] = std::from_chars(digits, name.data() + name.size(), pid);
-    if (parsed != std::errc() || *end != '-' || pid <= 0 || pid == self) continue;
-    if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
-    unlinkat(dirfd(dir.get()), entry->d_name, 0);
+    unlinkat(at, entry->d_name, 0);
   }
 }
 
-// Writes `bytes` over the existing file `target` itself, for a folder that
-// refuses new files. Not atomic: should a write fail, the old content is put
-// back as far as the system lets it. Returns 0 or the errno.
-int WriteInPlace(const std::string& target, std::string_view bytes) {
-  FileDescriptor file(open(target.c_str(), O_RDWR | O_CLOEXEC));
-  if (file.get() < 0) return errno;
-  std::string old;
+// Fails with EFBIG, as the system would, when a file of `size` bytes is more
+// than the process may write (ulimit -f); the system would end the process
+// with SIGXFSZ instead of failing the write.
+int CheckSizeLimit(std::uint64_t size) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return size > limit.rlim_cur ? EFBIG : 0;
+}
+
+// 0, or the errno of the first write that failed.
+int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  if (lseek(fd, offset, SEEK_SET) != offset) return errno;
+  return WriteAll(fd, bytes);
+}
+
+// Copies `size` bytes from the start of `from` to the start of `to`; 0 or the
+// errno. `size` is the file's size when it was locked: a file that shrinks
+// meanwhile fails (EIO) rather than being copied short.
+int CopyContent(int from, int to, off_t size) {
   char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(file.get(), buffer, sizeof buffer);
+  if (lseek(to, 0, SEEK_SET) != 0) return errno;
+  for (off_t done = 0; done < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - done, sizeof buffer));
+    const ssize_t n = pread(from, buffer, want, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
-    if (n == 0) break;
-    old.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) return EIO;
+    if (const int error = WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(n)))) {
+      return error;
+    }
+    done += n;
   }
-  const auto replace = [&](std::string_view content) {
-    if (lseek(file.get(), 0, SEEK_SET) != 0) return errno;
-    if (const int error = WriteAll(file.get(), content)) return error;
-    return ftruncate(file.get(), static_cast<off_t>(content.size())) == 0 ? 0 : errno;
-  };
-  int error = replace(bytes);
-  if (error == 0 && fsync(file.get()) != 0) error = errno;
-  if (error == 0) error = file.Close();
-  if (error != 0 && file.get() >= 0) replace(old);
-  return error;
+  return 0;
+}
+
+// The folder where an in-place save keeps the old content while it writes.
+std::string KeepFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? folder : "/tmp";
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The old content of a file written in place, kept in the temporary folder as
+// "sbrep-<pid>-<n>-<name>.old" from before the first byte of the file is
+// written until its new content is complete: a save killed in between leaves
+// the copy to restore the file from. It has its name only once it is complete
+// and on the disk. Kept unless Remove() is called.
+class KeptCopy {
+ public:
+  // Copies `size` bytes of `target`; 0 or the errno (nothing is left then).
+  int Keep(int target, off_t size, const std::string& target_path) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = KeepFolder();
+    std::string name = "sbrep-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-";
+    const std::string base = BaseName(target_path);
+    // A name too long for the folder loses the target's name, not the copy.
+    name += base.size() + name.size() + 4 <= NAME_MAX ? base : std::string("file");
+    const std::string path = folder + "/" + name + ".old";
+    // Private: the old content may be the user's own.
+    FileDescriptor copy(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    std::string part;
+    if (copy.get() < 0) {  // a file system without unnamed files: a partial name first
+      part = path + ".part";
+      copy = FileDescriptor(open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      if (copy.get() < 0) return errno;
+    }
+    int error = CopyContent(target, copy.get(), size);
+    if (error == 0 && fsync(copy.get()) != 0) error = errno;
+    if (error == 0) {
+      if (part.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(copy.get());
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+          error = errno;
+          if (error == ENOENT &&
+              linkat(copy.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+            error = 0;  // no /proc
+          }
+        }
+      } else if (rename(part.c_str(), path.c_str()) != 0) {
+        error = errno;
+      }
+    }
+    if (error != 0) {
+      if (!part.empty()) unlink(part.c_str());
+      return error;
+    }
+    copy_ = std::move(copy);
+    path_ = path;
+    return 0;
+  }
+  int fd() const { return copy_.get(); }
+  const std::string& path() const { return path_; }
+  void Remove() {
+    unlink(path_.c_str());
+    path_.clear();
+  }
+
+ private:
+  FileDescriptor copy_;
+  std::string path_;
+};
+
+// Writes `bytes` over the existing file `target` itself, for a folder that
+// refuses new files. Saves of one file wait for each other (a lock on the
+// file). The file keeps its old content until a copy of it is in the
+// temporary folder (KeptCopy); should a write fail, the old content is written
+// back from that copy, and the copy is removed once the file is whole again.
+void WriteInPlace(const std::string& target, const AnsiString& path, std::string_view bytes) {
+  FileDescriptor file(
+      open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
+  struct stat info;
+  if (fstat(file.get(), &info) != 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
+  if (!S_ISREG(info.st_mode)) ThrowFileError(kCannotWrite, path, Narrow(kNotARegularFile));
+  if (const int error = LockAsOwner(file.get())) {
+    ThrowFileError(kCannotWrite, path, SystemReason(error));
+  }
+  Reached(SaveStep::kTargetLocked);
+  // The size once the saves before this one are done.
+  if (fstat(file.get(), &info) != 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
+  const off_t old_size = info.st_size;
+  const off_t new_size = static_cast<off_t>(bytes.size());
+  if (const int error = CheckSizeLimit(static_cast<std::uint64_t>(std::max(old_size, new_size)))) {
+    ThrowFileError(kCannotWrite, path, SystemReason(error));
+  }
+  KeptCopy kept;
+  if (const int error = kept.Keep(file.get(), old_size, target)) {
+    ThrowFileError("无法保留文件的原内容", path, SystemReason(error));
+  }
+  Reached(SaveStep::kOldContentKept);
+  // The blocks a longer file needs, before any byte of it changes: a full disk
+  // then leaves the old content as it was.
+  if (new_size > old_size) {
+    if (const int error = posix_fallocate(file.get(), 0, new_size)) {
+      if (ftruncate(file.get(), old_size) == 0) kept.Remove();
+      ThrowFileError(kCannotWrite, path, SystemReason(error));
+    }
+  }
+  int error = WriteAllAt(file.get(), bytes, 0);
+  if (error == 0) {
+    Reached(SaveStep::kNewContentWritten);
+    if (ftruncate(file.get(), new_size) != 0 || fsync(file.get()) != 0) error = errno;
+  }
+  if (error == 0) {
+    kept.Remove();
+    return;
+  }
+  const bool restored = CopyContent(kept.fd(), file.get(), old_size) == 0 &&
+                        ftruncate(file.get(), old_size) == 0 && fsync(file.get()) == 0;
+  if (restored) {
+    kept.Remove();
+    ThrowFileError(kCannotWrite, path, SystemReason(error));
+  }
+  ThrowFileError(
+      kCannotWrite, path,
+      SystemReason(error) + Narrow("；原内容保留在“") + Narrow(kept.path()) + Narrow("”"));
 }
 
 }  // namespace
@@ -254,7 +450,6 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path) {
 }
 
 void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
-  constexpr std::string_view kCannotWrite = "无法写入文件";
   std::string target = OsPath(path);
   if (target.empty()) ThrowFileError(kCannotWrite, path, SystemReason(ENOENT));
 
@@ -270,11 +465,18 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
       }
     }
     if (S_ISDIR(existing.st_mode)) ThrowFileError(kCannotWrite, path, SystemReason(EISDIR));
+    // A pipe, a device or a socket (or a link to one) is not a file to put an
+    // export in: renaming over it would replace a device node, writing into
+    // it would block or be lost.
+    if (!S_ISREG(existing.st_mode)) ThrowFileError(kCannotWrite, path, Narrow(kNotARegularFile));
     // The stand-in for a read-only attribute: no write permission for anyone.
     // (access() cannot tell when the program runs as root.)
     if ((existing.st_mode & 0222) == 0) {
       ThrowFileError(kCannotWrite, path, Narrow("文件是只读的"));
     }
+  }
+  if (const int error = CheckSizeLimit(bytes.size())) {
+    ThrowFileError(kCannotWrite, path, SystemReason(error));
   }
 
   const std::string folder = FolderOf(target);
@@ -285,9 +487,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     if (!refused || !exists || access(target.c_str(), W_OK) != 0) {
       ThrowFileError("无法创建文件", path, SystemReason(creation_error));
     }
-    if (const int error = WriteInPlace(target, bytes)) {
-      ThrowFileError(kCannotWrite, path, SystemReason(error));
-    }
+    WriteInPlace(target, path, bytes);
   };
 
   // Fills a new temporary file; a replaced file keeps its permissions, so that a
@@ -306,8 +506,11 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   std::string temporary_path;
   if (file.get() >= 0) {
     fill(file.get());
+    // Locked before it has a name, so that no clean-up can take it for a left-over.
     // Without a way to name it (no /proc), the save starts again with a named file.
-    if (LinkUnnamed(file.get(), folder, temporary_path) != 0) file = FileDescriptor();
+    if (LockAsOwner(file.get()) != 0 || LinkUnnamed(file.get(), folder, temporary_path) != 0) {
+      file = FileDescriptor();
+    }
   } else if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
     return write_in_place_or_throw(error);
   }
@@ -318,11 +521,17 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     temporary.Adopt(temporary_path);
     fill(file.get());
   }
+  Reached(SaveStep::kTemporaryNamed);
   // No fsync: the rename makes the save atomic (a reader sees the old file or
   // the whole new one, and a failure leaves the old one), which is what the
   // export promises. Flushing to the disk would double the cost of an export for
   // a power loss within seconds of it; ext4, Debian's default, already writes a
   // file renamed over another before the rename itself.
+  // The lock belongs to the open file, which a duplicate keeps open until the
+  // file has its final name; the close that may report a failed write comes
+  // before the rename.
+  const FileDescriptor lock_keeper(dup(file.get()));
+  if (lock_keeper.get() < 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
   if ((error = file.Close()) != 0) ThrowFileError(kCannotWrite, path, SystemReason(error));
   if (rename(temporary.path().c_str(), target.c_str()) != 0) {
     ThrowFileError("无法替换文件", path, SystemReason(errno));
@@ -344,5 +553,7 @@ AnsiString AbsolutePath(const AnsiString& path) {
 }
 
 void FailNthWriteForTesting(int n) { writes_until_failure.store(n > 0 ? n : 0); }
+
+void SetSaveStepHookForTesting(SaveStepHook hook) { save_step_hook = hook; }
 
 }  // namespace platform

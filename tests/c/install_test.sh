@@ -20,7 +20,8 @@ source "$(dirname "$(realpath "$0")")/check.sh"
 
 check "cmake --install" cmake --install "$build" --prefix "$prefix"
 for file in include/sbrep/sbrep.h include/sbrep/settings.h include/sbrep/export.h bin/sbrep \
-  lib/libsbrep.so lib/cmake/sbrep/sbrepConfig.cmake lib/pkgconfig/sbrep.pc share/man/man1/sbrep.1; do
+  lib/libsbrep.so lib/cmake/sbrep/sbrepConfig.cmake lib/pkgconfig/sbrep.pc share/man/man1/sbrep.1 \
+  share/bash-completion/completions/sbrep; do
   check "installed: $file" test -e "$prefix/$file"
 done
 check "the library's SONAME carries the major version" \

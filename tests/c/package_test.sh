@@ -33,6 +33,7 @@ check "the package depends on what the library loads" \
 check "the package names its library for dpkg-shlibdeps" \
   bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xO ./shlibs | grep -qx 'libsbrep ${version%%.*} sbrep (>= $version)'"
 check "the manual page is in the package" test -f "$work/deb/usr/share/man/man1/sbrep.1.gz"
+check "the bash completion is in the package" test -f "$work/deb/usr/share/bash-completion/completions/sbrep"
 tool=$work/deb/usr/bin/sbrep
 check "the unpacked tool runs" bash -c "'$tool' --version | grep -qx 'sbrep $version'"
 mkdir -p "$work/out"

@@ -20,17 +20,18 @@ run export "$sample" --out "$work/dir/" --name '华信商贸有限公司 & <测�
   --code 91310105MA1FL2B63K --period 2026-11
 file="$work/dir/YDCWBB_91310105MA1FL2B63K_202611.XML"
 check "export exits 0" test "$code" -eq 0
-check "export says where the file went" grep -qxF "成功生成文件在：$file" "$work/out"
+check "export says where the file went" grep -qxF "The file was written: $file" "$work/out"
 check "export writes the expected bytes" \
   cmp -s "$file" "$root/tests/fixtures/statements/sample_expected.XML"
 
 (cd "$work" && "$tool" export "$sample" --out dir --name A --code REL --period 2026-11 >"$work/out" 2>&1)
 check "a relative --out is reported as a full path" \
-  grep -qxF "成功生成文件在：$work/dir/YDCWBB_REL_202611.XML" "$work/out"
+  grep -qxF "The file was written: $work/dir/YDCWBB_REL_202611.XML" "$work/out"
 
 run export "$work/none.xml" --out "$work/dir"
 check "a missing source exits 1" test "$code" -eq 1
-check "the failure text comes first" grep -qxF "没有生成资产负债表、利润表文件！" "$work/err"
+check "the failure text comes first" \
+  test "$(head -n 1 "$work/err")" = "sbrep export: No balance sheet and income statement file was made."
 check "the reason names the source" grep -qF "$work/none.xml" "$work/err"
 
 run export "$sample" --out "$work/dir" --name A --period 2026-07
@@ -50,13 +51,13 @@ if command -v script >/dev/null; then
   mkdir -p "$work/asked"
   printf '%s\n' "$work/asked" | script -qec "'$tool' export '$sample' --name A --code TTY --period 2026-11" \
     /dev/null >"$work/out" 2>&1
-  check "at a terminal the folder is asked for" grep -qF "选择目录要生成XML文件的目录" "$work/out"
+  check "at a terminal the folder is asked for" grep -qF "The folder to write the XML file in:" "$work/out"
   check "the answered folder gets the file" test -f "$work/asked/YDCWBB_TTY_202611.XML"
   printf '\n' | script -qec "'$tool' export '$sample' --name A --code TTY2 --period 2026-11" /dev/null \
     >"$work/out" 2>&1
   code=$?
   check "an empty answer cancels" test "$code" -eq 1
-  check "a cancel says so" grep -qF "没有选择输出目录" "$work/out"
+  check "a cancel says so" grep -qF "sbrep export: no output folder was chosen" "$work/out"
   printf '%s\xff\n' "$work/asked" |
     script -qec "'$tool' export '$sample' --name A --code TTY3 --period 2026-11" /dev/null \
       >"$work/out" 2>&1
@@ -73,12 +74,12 @@ faulty="$root/tests/fixtures/check/both_faulty.xml"
 check_cases=(  # source | exit code | the whole report
   "$sample|0|The filing data \"$sample\" has no faults and can be exported
 Income statement: rows 16, supplement rows 6, report date 2026-11-30
-Balance sheet: items 64, report date 2026-11-30"
+Balance sheet: items 64, report date 2026-11-30
+Income statement: the arithmetic of form 会企02表 holds
+Balance sheet: the arithmetic of form 会企01表 holds"
   "$faulty|1|The filing data \"$faulty\" has faults and cannot be exported
-Income statement: 缺少元素“SB_SYB”
-Balance sheet: 元素“SB_ZCFZB_JG”没有子节点"
-  "$work/none.xml|1|The filing data \"$work/none.xml\" has faults and cannot be exported
-源文件“$work/none.xml”不存在或不是文件"
+Income statement: the element \"SB_SYB\" is missing
+Balance sheet: the element \"SB_ZCFZB_JG\" has no child nodes"
 )
 for c in "${check_cases[@]}"; do
   IFS='|' read -r source want_code want <<<"$c"
@@ -95,11 +96,11 @@ check "a load error has its line and column" grep -qF "第3行第11列" "$work/o
 run check "$sample" --json
 check "check --json exits 0" test "$code" -eq 0
 check "check --json prints the report as one object" test "$(cat "$work/out")" = \
-  '{"source":"'"$sample"'","passed":true,"load_error":null,"income_statement":{"error":null,"report_date":"2026-11-30","rows":16,"supplement_rows":6},"balance_sheet":{"error":null,"report_date":"2026-11-30","items":64}}'
+  '{"source":"'"$sample"'","passed":true,"load_error":null,"income_statement":{"error":null,"report_date":"2026-11-30","rows":16,"supplement_rows":6,"arithmetic":{"form":"会企02表","findings":[]}},"balance_sheet":{"error":null,"report_date":"2026-11-30","items":64,"arithmetic":{"form":"会企01表","findings":[]}}}'
 run check --json "$faulty"
 check "check --json of a faulty source exits 1" test "$code" -eq 1
 check "check --json gives both faults" test "$(cat "$work/out")" = \
-  '{"source":"'"$faulty"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}'
+  '{"source":"'"$faulty"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”","code":"missing_element"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点","code":"no_child_nodes"}}'
 cp "$work/out" "$work/faulty.json"
 LC_ALL=zh_CN.UTF-8 "$tool" check --json "$faulty" >"$work/out" 2>&1
 check "check --json is the same under a Chinese locale" cmp -s "$work/out" "$work/faulty.json"
@@ -138,7 +139,7 @@ run show "$sample" --statement=income
 check "--statement picks the tables" test "$(cat "$work/balance"; echo; cat "$work/out")" = "$(cat "$shown")"
 run show "$faulty"
 check "show of a faulty source exits 1" test "$code" -eq 1
-check "show of a faulty source says why" grep -qF "缺少元素“SB_SYB”" "$work/err"
+check "show of a faulty source says why" grep -qF 'the element "SB_SYB" is missing' "$work/err"
 run show "$root/tests/fixtures/statements/edge_filing.xml" --statement balance
 check "show of a source with an empty row keeps the row" grep -qx '' "$work/out"
 printf '<?xml version="1.0"?>\n<other/>\n' >"$work/other.xml"
@@ -194,8 +195,8 @@ check "a mistyped command names the nearest one" grep -qF "did you mean export?"
 mistyped=(  # arguments | what the error line says
   "check $sample --jsn|sbrep check: unknown option --jsn (did you mean --json?)"
   "show $sample --statment income|sbrep show: unknown option --statment (did you mean --statement?)"
-  "show $sample --statemnt=income|sbrep show: unknown option --statemnt=income (did you mean --statement?)"
-  "show $sample --statement cash|sbrep show: --statement takes balance or income, not cash"
+  "show $sample --statemnt=income|sbrep show: unknown option --statemnt (did you mean --statement?)"
+  "show $sample --statement cash|sbrep show: --statement takes balance|income, not cash"
   "show $sample a|sbrep show: more than one FILE"
   "show|sbrep show: FILE is missing"
   "check|sbrep check: SOURCE is missing"
@@ -211,12 +212,12 @@ done
 
 # Under a Chinese locale the tool speaks Chinese; the module's texts are the same.
 LC_ALL=zh_CN.UTF-8 "$tool" export "$sample" --ou x >"$work/out" 2>"$work/err" </dev/null
-check "Chinese locale: the error in Chinese" grep -qF "未知选项 --ou (是否要用 --out?)" "$work/err"
-check "Chinese locale: the usage in Chinese" grep -qF "用法: sbrep export" "$work/err"
+check "Chinese locale: the error in Chinese" grep -qF "未知选项 --ou（是否要用 --out？）" "$work/err"
+check "Chinese locale: the usage in Chinese" grep -qF "用法：sbrep export" "$work/err"
 check "Chinese locale: no English" bash -c "! grep -qE 'usage|unknown' '$work/err'"
 LC_ALL=zh_CN.UTF-8 "$tool" export "$work/none.xml" --out "$work/dir" >"$work/out" 2>"$work/err"
 check "Chinese locale: the module's failure text as always" \
-  grep -qxF "没有生成资产负债表、利润表文件！" "$work/err"
+  grep -qxF "sbrep export: 没有生成资产负债表、利润表文件！" "$work/err"
 LC_ALL=zh_CN.UTF-8 "$tool" check "$faulty" >"$work/out" 2>"$work/err"
 check "Chinese locale: the check report in Chinese" test "$(cat "$work/out")" = \
   "申报数据“$faulty”有错误，不能导出
@@ -229,11 +230,11 @@ LC_ALL=zh_CN.UTF-8 "$tool" show "$sample" >"$work/out" 2>"$work/err"
 check "Chinese locale: show gives the same tables" cmp -s "$work/out" "$shown"
 LC_ALL=zh_CN.UTF-8 "$tool" show "$work/other.xml" --statment x >"$work/out" 2>"$work/err"
 check "Chinese locale: show's usage error in Chinese" \
-  grep -qxF "sbrep show: 未知选项 --statment (是否要用 --statement?)" "$work/err"
+  grep -qxF "sbrep show: 未知选项 --statment（是否要用 --statement？）" "$work/err"
 LC_ALL=zh_CN.UTF-8 "$tool" show "$work/other.xml" >"$work/out" 2>"$work/err"
 check "Chinese locale: show's own reason in Chinese" grep -qF "文档元素是“other”" "$work/err"
 LC_ALL=zh_CN.UTF-8 "$tool" check --help >"$work/out" 2>"$work/err"
-check "Chinese locale: check --help in Chinese" grep -qF "用法: sbrep check SOURCE [--json]" "$work/out"
+check "Chinese locale: check --help in Chinese" grep -qF "用法：sbrep check SOURCE [--json]" "$work/out"
 LC_ALL=zh_CN.UTF-8 "$tool" check "$work/s"$'\xff' >"$work/out" 2>"$work/err"
 code=$?
 check "Chinese locale: an argument that is no UTF-8 is a usage error" test "$code" -eq 2

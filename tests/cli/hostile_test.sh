@@ -25,24 +25,30 @@ while IFS='|' read -r label option value exit_code reason; do
   check "$label: the reason says what was wrong" grep -qF -- "$reason" "$work/err"
   check "$label: nothing written" empty "$work/dir"
 done <<'TABLE'
-name with U+0001|--name|华信\x01商贸|1|“纳税人名称”含有XML文件不能容纳的字符 U+0001
+name with U+0001|--name|华信\x01商贸|1|the setting "纳税人名称" holds a character an XML file cannot hold: U+0001
 name with ESC|--name|\x1b[31m|1|U+001B
 name with a form feed|--name|a\x0cb|1|U+000C
 name with U+FFFE|--name|a\xef\xbf\xbe|1|U+FFFE
-namespace base with U+0001|--namespace-base|http://a\x01b|1|“命名空间”含有XML文件不能容纳的字符 U+0001
-code leaving the folder|--code|../x|1|纳税人识别号
-code with a separator|--code|a/b|1|纳税人识别号
+namespace base with U+0001|--namespace-base|http://a\x01b|1|the setting "命名空间" holds a character an XML file cannot hold: U+0001
+code leaving the folder|--code|../x|1|the taxpayer code "../x" holds characters a file name cannot have
+code with a separator|--code|a/b|1|the taxpayer code "a/b" holds characters
 month 13|--period|2026-13|2|--period takes YYYY-MM
 period without a dash|--period|202611|2|--period takes YYYY-MM
 empty folder|--out||2|--out needs a non-empty value
 empty store path|--registry||2|--registry needs a non-empty value
 TABLE
 check "nothing went to the root folder" test ! -e /YDCWBB_91310105MA1FL2B63K_202611.XML
-for out in "$work/missing" "$sample"; do
+while IFS='|' read -r out reason; do
   run export "$sample" --out "$out" "${good[@]}"
   check "--out $out: exit 1" test "$code" -eq 1
-  check "--out $out: the reason names the file" grep -qF "无法创建文件“$out/YDCWBB_" "$work/err"
-done
+  check "--out $out: the reason names the folder" grep -qxF "sbrep export: $reason" "$work/err"
+  LC_ALL=zh_CN.UTF-8 "$tool" export "$sample" --out "$out" "${good[@]}" >"$work/out" 2>"$work/err"
+  check "--out $out: in Chinese without a word of English" \
+    bash -c "grep -qF '$out' '$work/err' && ! sed 's/^sbrep export: //' '$work/err' | grep -q '[a-z][a-z] [a-z]'"
+done <<TABLE
+$work/missing|cannot write into the folder "$work/missing": No such file or directory
+$sample|"$sample" is not a folder
+TABLE
 check "--out a missing folder: it is not created" test ! -e "$work/missing"
 
 # ---- Arguments that are not valid text: refused, never redirected ---------------
@@ -85,8 +91,8 @@ while IFS='|' read -r label subkey name value reason; do
   check "$label in the store: nothing written" empty "$work/dir"
 done <<'TABLE'
 name with U+0001|税卡|纳税人名称|华信\x01|U+0001
-namespace base with U+0001|数据接口|命名空间|http://a\x01b|“命名空间”含有XML文件不能容纳的字符 U+0001
-code leaving the folder|税卡|纳税人识别号|../x|纳税人识别号
+namespace base with U+0001|数据接口|命名空间|http://a\x01b|the setting "命名空间" holds a character an XML file cannot hold: U+0001
+code leaving the folder|税卡|纳税人识别号|../x|the taxpayer code "../x"
 TABLE
 
 # ---- Damaged and foreign stores: refused, never changed ---------------------------
@@ -99,8 +105,8 @@ for name in text truncated foreign other_id; do
   file="$work/stores/$name.db"
   cp "$file" "$work/before.db"
   run export "$sample" --out "$work/dir" --name A --period 2026-11 --registry "$file"
-  check "$name store: the export fails on the missing code" test "$code" -eq 1
-  check "$name store: the reason names it" grep -qF "纳税人识别号" "$work/err"
+  check "$name store: the export fails" test "$code" -eq 1
+  check "$name store: the reason says it is no store" grep -qF "cannot be read as one" "$work/err"
   "$tool" reg put 税卡 纳税人识别号 X --registry "$file" >/dev/null 2>&1
   check "$name store: a put fails" test $? -eq 1
   check "$name store: byte for byte as it was" cmp -s "$file" "$work/before.db"

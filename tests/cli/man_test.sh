@@ -30,7 +30,7 @@ for command in $commands; do
   fi
 done
 
-version=$("$tool" --version)
+version=$("$tool" --version | head -n 1)
 if ! grep -qF "\"$version\"" "$page"; then
   echo "FAILED: the manual page does not name \"$version\" in its title line"
   failed=1

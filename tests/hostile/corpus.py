@@ -5,8 +5,9 @@
         runs `TOOL export` once per source of CORPUS_DIR/list.txt and writes
         RESULTS_DIR/results.tsv (and <name>.out for a written file) in the form
         the Windows host's corpus test writes. Fails on a crash, a hang, a
-        sanitizer report, a file left behind by a failed run, or more than one
-        file written.
+        sanitizer report, a file left behind by a failed run, more than one
+        file written, or a written file that `TOOL show` shows otherwise than
+        its source.
     corpus.py compare NATIVE_DIR WINDOWS_DIR
         fails on any source whose outcome differs: the result, whether a file
         was written and its bytes, and the first part of the reason (the text
@@ -33,7 +34,10 @@ def native(tool, corpus, results):
     problems = []
     lines = []
     with tempfile.TemporaryDirectory() as work:
-        env = dict(os.environ, SBREP_REGISTRY=os.path.join(work, "settings.db"))
+        # The reasons are compared with the DLL's, which are the module's
+        # Chinese texts: the tool gives those under a Chinese locale.
+        env = dict(os.environ, SBREP_REGISTRY=os.path.join(work, "settings.db"),
+                   LC_ALL="zh_CN.UTF-8")
         for name in names(corpus):
             out = os.path.join(work, "out")
             os.makedirs(out)
@@ -52,11 +56,19 @@ def native(tool, corpus, results):
             if (code != 0 and written) or len(written) > 1:
                 problems.append("%s: exit status %s left %s" % (name, code, written))
             if len(written) == 1:
-                os.replace(os.path.join(out, written[0]), os.path.join(results, name + ".out"))
+                exported = os.path.join(out, written[0])
+                # The export shows the same tables as its source.
+                shown = [subprocess.run([tool, "show", f], env=env, stdin=subprocess.DEVNULL,
+                                        capture_output=True, timeout=120) for f in (source, exported)]
+                if shown[0].returncode != 0 or shown[0].stdout != shown[1].stdout:
+                    problems.append("%s: show differs for the source and its export (exit status %s)"
+                                    % (name, [s.returncode for s in shown]))
+                os.replace(exported, os.path.join(results, name + ".out"))
             for left in os.listdir(out):
                 os.remove(os.path.join(out, left))
             os.rmdir(out)
             reason = err.split("\n")[1] if code == 1 and "\n" in err else ""
+            reason = reason.removeprefix("sbrep export: ")
             reason = reason.replace(source, os.path.join(corpus, name))
             lines.append("%s\t%s\t%d\t%s\n" % (name, 0 if code == 0 else -1, len(written), reason))
     with open(os.path.join(results, "results.tsv"), "w", encoding="utf-8") as f:

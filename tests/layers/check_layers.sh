@@ -18,8 +18,9 @@ declare -A allowed=(
   [src/module/source]="platform base"
   [src/module/writer]="platform base source"
   [src/module/regutil]="platform base"
+  [src/module/arithmetic]="platform base source"
   [src/module/entry]="platform base host source writer"
-  [src/tool/cli]="platform base host source writer regutil entry"
+  [src/tool/cli]="platform base host source writer regutil entry arithmetic"
 )
 
 status=0

@@ -186,6 +186,8 @@ struct InvoiceCase {
   const wchar_t* path;  // relative to the scratch folder; "" is the empty path
 };
 
+void PrintTo(const InvoiceCase& c, std::ostream* os) { *os << c.name; }
+
 class InvoiceKindTest : public EntryTest, public testing::WithParamInterface<InvoiceCase> {};
 
 TEST_P(InvoiceKindTest, AlwaysFailsWithItsOwnText) {
@@ -220,6 +222,8 @@ struct NoSourceCase {
   const wchar_t* path;  // relative to the scratch folder; "" is the empty path
 };
 
+void PrintTo(const NoSourceCase& c, std::ostream* os) { *os << c.name; }
+
 class NoSourceTest : public EntryTest, public testing::WithParamInterface<NoSourceCase> {};
 
 TEST_P(NoSourceTest, FailsWithoutDialogOrHostObjects) {
@@ -251,10 +255,13 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Successful exports -------------------------------------------------------------
 
 struct SuccessCase {
+  const char* name;
   int export_kind;
   DWORD month;
   const wchar_t* period;  // as the file name carries it
 };
+
+void PrintTo(const SuccessCase& c, std::ostream* os) { *os << c.name; }
 
 class SuccessTest : public EntryTest, public testing::WithParamInterface<SuccessCase> {};
 
@@ -293,8 +300,9 @@ TEST_P(SuccessTest, WritesTheFileAndShowsWhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndMonths, SuccessTest,
-                         testing::Values(SuccessCase{1, 7, L"20267"},
-                                         SuccessCase{2, 11, L"202611"}));
+                         testing::Values(SuccessCase{"Kind1July", 1, 7, L"20267"},
+                                         SuccessCase{"Kind2November", 2, 11, L"202611"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryTest, DriveRootGivesTwoBackslashesInARow) {
   std::wstring drive = Environment(L"SBREP_WINE_DRIVE");

@@ -40,6 +40,8 @@ struct HostileSetting {
   const wchar_t* reason_part;
 };
 
+void PrintTo(const HostileSetting& c, std::ostream* os) { *os << c.label; }
+
 class HostileSettingTest : public testing::TestWithParam<HostileSetting> {
  protected:
   void SetUp() override {

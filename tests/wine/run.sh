@@ -195,8 +195,8 @@ help_rc=0
 (cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" reg --help \
   >"$logs/tool-help.out" 2>"$logs/tool-help.err") || help_rc=$?
 help_said=$(iconv -f GBK -t UTF-8 "$logs/tool-help.out" 2>/dev/null | tr -d '\r')
-if [[ $rc -eq 2 && $usage_said == *"未知选项 --ou (是否要用 --out?)"* && $help_rc -eq 0 &&
-  $help_said == "用法: sbrep reg get"* ]]; then
+if [[ $rc -eq 2 && $usage_said == *"未知选项 --ou（是否要用 --out？）"* && $help_rc -eq 0 &&
+  $help_said == "用法：sbrep reg get"* ]]; then
   echo "==== sbrep.exe: usage in Chinese, the nearest option named, reg --help on standard output ===="
 else
   echo "==== sbrep.exe usage FAILED (exit status $rc, reg --help $help_rc) ===="
@@ -241,11 +241,12 @@ tool_expect() {  # name want_rc encoding expected_file: compares what the run pr
 sample_win="Z:${samples//\//\\}\\sample_filing.xml"
 faulty_win="${SBREP_FIXTURES}\\check\\both_faulty.xml"
 printf '%s\n' "申报数据“${sample_win}”无误，可以导出" "利润表：16行，补充资料：6行，报告日：2026-11-30" \
-  "资产负债表：64项，报告日：2026-11-30" >"$work/check_sample.txt"
+  "资产负债表：64项，报告日：2026-11-30" "利润表：会企02表的表内勾稽关系相符" \
+  "资产负债表：会企01表的表内勾稽关系相符" >"$work/check_sample.txt"
 printf '%s\n' "申报数据“${faulty_win}”有错误，不能导出" "利润表：缺少元素“SB_SYB”" \
   "资产负债表：元素“SB_ZCFZB_JG”没有子节点" >"$work/check_faulty.txt"
 json_source=${faulty_win//\\/\\\\}
-printf '%s\n' '{"source":"'"$json_source"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点"}}' \
+printf '%s\n' '{"source":"'"$json_source"'","passed":false,"load_error":null,"income_statement":{"error":"缺少元素“SB_SYB”","code":"missing_element"},"balance_sheet":{"error":"元素“SB_ZCFZB_JG”没有子节点","code":"no_child_nodes"}}' \
   >"$work/check_faulty.json"
 tool_run check check "$sample_win"
 tool_expect check 0 GBK "$work/check_sample.txt"
@@ -254,6 +255,40 @@ tool_expect check-faulty 1 GBK "$work/check_faulty.txt"
 # JSON is UTF-8 whatever the console's code page.
 tool_run check-json check "$faulty_win" --json
 tool_expect check-json 1 UTF-8 "$work/check_faulty.json"
+# The statements' arithmetic in exact decimals: a total one cent off, and an
+# amount longer than any machine integer, named as natively.
+long_one="1$(printf '%030d' 0)"
+sed -e 's|<QMS>816785.63</QMS>|<QMS>816785.64</QMS>|' \
+  -e "/<HC>2<\/HC>/s|<NCS>0.00</NCS>|<NCS>$long_one.00</NCS>|" "$samples/sample_filing.xml" \
+  >"$work/arithmetic.xml"
+arithmetic_win="Z:${work//\//\\}\\arithmetic.xml"
+line31="1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 21 + 24"
+printf '%s\n' "申报数据“${arithmetic_win}”可以导出，但表内勾稽关系有警告" \
+  "利润表：16行，补充资料：6行，报告日：2026-11-30" "资产负债表：64项，报告日：2026-11-30" \
+  "利润表：会企02表的表内勾稽关系相符" "资产负债表：会企01表的表内勾稽关系有以下警告：" \
+  "  第31行 流动资产合计，年初数：填列630439.07，按${line31}计算为${long_one:0:25}630439.07，差额-${long_one}.00" \
+  "  第31行 流动资产合计，期末数：填列816785.64，按${line31}计算为816785.63，差额0.01" \
+  "  第67行 资产总计，期末数：填列1018170.63，按31 + 38 + 50 + 60 + 61计算为1018170.64，差额-0.01" \
+  >"$work/check_arithmetic.txt"
+tool_run check-arithmetic check "$arithmetic_win"
+tool_expect check-arithmetic 0 GBK "$work/check_arithmetic.txt"
+tool_run check-arithmetic-strict check "$arithmetic_win" --strict
+tool_expect check-arithmetic-strict 1 GBK "$work/check_arithmetic.txt"
+# show marks the failing lines as the native tool does.
+tool_run show-arithmetic show "$arithmetic_win" --statement balance
+shown_marks=$(iconv -f GBK -t UTF-8 "$logs/show-arithmetic.out" 2>/dev/null | tr -d '\r')
+native_marks=$shown_marks
+if [[ -n ${SBREP_NATIVE_TOOL:-} ]]; then
+  native_marks=$("$SBREP_NATIVE_TOOL" show "$work/arithmetic.xml" --statement balance)
+fi
+if [[ $tool_rc -eq 0 && $shown_marks == "$native_marks" && $(grep -c '≠' <<<"$shown_marks") -eq 2 &&
+  $shown_marks == *"期末数 ≠ 816785.63"* && $shown_marks == *"期末数 ≠ 1018170.64"* ]]; then
+  echo "==== sbrep.exe show-arithmetic: the failing lines marked as natively ===="
+else
+  echo "==== sbrep.exe show-arithmetic FAILED (exit status $tool_rc) ===="
+  diff <(printf '%s\n' "$native_marks") <(printf '%s\n' "$shown_marks")
+  status=1
+fi
 tool_run show show "$sample_win"
 tool_expect show 0 GBK "$fixtures/statements/sample_show.txt"
 tool_run show-exported show 'R:\tool\YDCWBB_91310105MA1FL2B63K_202611.XML'
@@ -270,6 +305,30 @@ else
   status=1
 fi
 
+# Hostile values through sbrep.exe: the export read back with Python's XML
+# reader gives every value of the source, and show shows the same tables for both.
+python3 "$here/../hostile/roundtrip.py" make "$samples/sample_filing.xml" "$work/drive/roundtrip.xml"
+mkdir -p "$work/drive/roundtrip"
+tool_run roundtrip export 'R:\roundtrip.xml' --out 'R:\roundtrip' --name "$(python3 "$here/../hostile/roundtrip.py" name)" \
+  --code 1 --period 2026-11
+roundtrip_rc=$tool_rc
+rc=0
+python3 "$here/../hostile/roundtrip.py" check "$work/drive/roundtrip.xml" \
+  "$work/drive/roundtrip/YDCWBB_1_202611.XML" "$(python3 "$here/../hostile/roundtrip.py" name)" \
+  >"$logs/roundtrip-check.out" 2>&1 || rc=$?
+tool_run roundtrip-show-source show 'R:\roundtrip.xml'
+show_source_rc=$tool_rc
+tool_run roundtrip-show-export show 'R:\roundtrip\YDCWBB_1_202611.XML'
+if [[ $roundtrip_rc -eq 0 && $rc -eq 0 && $show_source_rc -eq 0 && $tool_rc -eq 0 ]] &&
+  cmp -s "$logs/roundtrip-show-source.out" "$logs/roundtrip-show-export.out"; then
+  echo "==== sbrep.exe round trip: every hostile value back, the same tables shown ===="
+else
+  echo "==== sbrep.exe round trip FAILED (export $roundtrip_rc, check $rc, show $show_source_rc/$tool_rc) ===="
+  show_log "round trip check" "$logs/roundtrip-check.out"
+  show_log "sbrep.exe export: standard error" "$logs/roundtrip.err"
+  status=1
+fi
+
 # The conventions of check and show: their usage on standard output, the
 # nearest option and a refused argument, all in Chinese under this locale.
 tool_run show-help show --help
@@ -280,8 +339,8 @@ mistyped_rc=$tool_rc
 # U+1F600 has no place in code page 936: the argument is refused, not turned into '?'.
 tool_run check-unheld check "Z:\\x"$'\U0001F600'".xml"
 unheld_said=$(iconv -f GBK -t UTF-8 "$logs/check-unheld.err" 2>/dev/null | tr -d '\r')
-if [[ $help_said == "用法: sbrep show FILE [--statement balance|income]"* && ! -s $logs/show-help.err &&
-  $mistyped_rc -eq 2 && $mistyped_said == "sbrep check: 未知选项 --jsn (是否要用 --json?)"* &&
+if [[ $help_said == "用法：sbrep show FILE [--statement balance|income]"* && ! -s $logs/show-help.err &&
+  $mistyped_rc -eq 2 && $mistyped_said == "sbrep check: 未知选项 --jsn（是否要用 --json？）"* &&
   $tool_rc -eq 2 && $unheld_said == "sbrep: 参数 2 “Z:\x"*".xml” 无法用 ANSI 代码页表示" ]]; then
   echo "==== sbrep.exe check and show: usage, nearest option and a refused argument in Chinese ===="
 else
@@ -289,6 +348,67 @@ else
   echo "show --help: $help_said"
   echo "check --jsn: $mistyped_said"
   echo "argument: $unheld_said"
+  status=1
+fi
+
+# The tool's conventions on Windows: the one option parser, output that does
+# not arrive, standard input, the dry run, --no-clobber and the warnings.
+# name | exit status | a line that standard output and standard error hold (GBK) | arguments
+mkdir -p "$work/drive/conv"
+printf 'old' >"$work/drive/conv/YDCWBB_KEEP_202611.XML"
+conventions_ok=1
+while IFS='@' read -r name want_rc want args; do
+  IFS='|' read -r -a argv <<<"$args"
+  argv=("${argv[@]//SAMPLE/$sample_win}")
+  argv=("${argv[@]/#EMPTY/}")
+  tool_run "conv-$name" "${argv[@]}"
+  said=$(cat "$logs/conv-$name.out" "$logs/conv-$name.err" | iconv -f GBK -t UTF-8 2>/dev/null | tr -d '\r')
+  if [[ $tool_rc -ne $want_rc || $said != *"$want"* ]]; then
+    echo "==== sbrep.exe conventions: $name FAILED (exit status $tool_rc, expected $want_rc) ===="
+    printf '%s\n' "$said" | head -n 5
+    conventions_ok=0
+  fi
+done <<TABLE
+equals@0@将要生成：R:\conv\YDCWBB_DRY_202611.XML@export|SAMPLE|--out=R:\conv|--name=A|--code=DRY|--period=2026-11|-n
+short@2@sbrep export: -o 需要一个值@export|SAMPLE|-o
+end-of-options@2@sbrep check: 无法打开“--json”@check|--|--json
+no-hint@2@sbrep export: 未知选项 --force@export|SAMPLE|--force
+empty-registry@2@sbrep reg: --registry 需要一个非空的值@reg|put|k|n|v|--registry|EMPTY
+help-command@0@用法：sbrep export SOURCE@help|export
+no-clobber@1@“R:\conv\YDCWBB_KEEP_202611.XML”已存在，--no-clobber 不替换它@export|SAMPLE|--code|KEEP|--no-clobber|--name|A|--period|2026-11|--out|R:\conv
+blank-code@0@警告：纳税人识别号“ ”为空或只有空白@export|SAMPLE|--code| |--name|A|--period|2026-11|--out|R:\conv
+report-month@0@警告：所属期 2026-10 不是利润表报告日 2026-11-30 所在的月份@export|SAMPLE|--code|OCT|--name|A|--period|2026-10|--out|R:\conv
+folder@2@sbrep check: “R:\conv”不是普通文件@check|R:\conv
+escaped@2@--statement 的值是 balance|income，而不是 ?[2J@show|SAMPLE|--statement|$(printf '\033[2J')
+TABLE
+if [[ $(cat "$work/drive/conv/YDCWBB_KEEP_202611.XML") != old || -e $work/drive/conv/YDCWBB_DRY_202611.XML ]]; then
+  echo "==== sbrep.exe conventions: --no-clobber or the dry run wrote a file ===="
+  conventions_ok=0
+fi
+if grep -q $'\x1b' "$logs/conv-escaped.err"; then
+  echo "==== sbrep.exe conventions: an argument's control character reached standard error ===="
+  conventions_ok=0
+fi
+# Standard input, and output that cannot be written.
+rc=0
+(cd "$work/run" && timeout -k 10 120 wine "$build/sbrep.exe" check - \
+  <"$fixtures/check/both_faulty.xml" >"$logs/conv-stdin.out" 2>"$logs/conv-stdin.err") || rc=$?
+stdin_said=$(iconv -f GBK -t UTF-8 "$logs/conv-stdin.out" 2>/dev/null | tr -d '\r' | head -n 1)
+full_rc=0
+(cd "$work/run" && timeout -k 10 60 wine "$build/sbrep.exe" --help \
+  >/dev/full 2>"$logs/conv-full.err") || full_rc=$?
+if [[ $rc -ne 1 || $stdin_said != "申报数据“标准输入”有错误，不能导出" ]]; then
+  echo "==== sbrep.exe conventions: check - FAILED (exit status $rc): $stdin_said ===="
+  conventions_ok=0
+fi
+if [[ $full_rc -ne 1 ]] || ! iconv -f GBK -t UTF-8 "$logs/conv-full.err" 2>/dev/null | grep -qF "sbrep: 无法写入标准输出"; then
+  echo "==== sbrep.exe conventions: --help to /dev/full FAILED (exit status $full_rc) ===="
+  show_log "sbrep.exe --help >/dev/full: standard error" "$logs/conv-full.err"
+  conventions_ok=0
+fi
+if [[ $conventions_ok -eq 1 ]]; then
+  echo "==== sbrep.exe conventions: options, dry run, --no-clobber, warnings, standard input, /dev/full ===="
+else
   status=1
 fi
 

@@ -64,6 +64,8 @@ struct GoldenCase {
   const wchar_t* expected;  // below the fixtures folder
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 class StatementsGoldenTest : public StatementsHostTest,
                              public testing::WithParamInterface<GoldenCase> {};
 
@@ -104,6 +106,8 @@ struct FaultCase {
   const char* filing;  // UTF-8, written to a file as it stands
   const wchar_t* reason;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class StatementsFaultTest : public StatementsHostTest,
                             public testing::WithParamInterface<FaultCase> {};

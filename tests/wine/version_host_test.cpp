@@ -110,8 +110,9 @@ TEST(VersionHostTest, DllAndToolCarryTheProjectsVersion) {
     EXPECT_EQ(numbers, version);
     EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
   }
+  // The first line; the copyright and licence lines follow.
   std::string said = ToolVersionOutput(ModuleFolder() + L"sbrep.exe");
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  said = said.substr(0, said.find_first_of("\r\n"));
   EXPECT_EQ(said, "sbrep " SBREP_VERSION);
 }
 

@@ -8,6 +8,10 @@
 // caller (entry::RunStatementExportCatching).
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "sbrep/sysutils.h"
 
 namespace base {
@@ -15,6 +19,52 @@ namespace base {
 class ExportFailure : public Sysutils::Exception {
  public:
   using Sysutils::Exception::Exception;
+
+  // A failure that also says what it is: `code`, a stable name of the kind of
+  // failure (the list below), and `arguments`, the texts its message is made
+  // of in the order the list gives, so that a client can say the same in
+  // another language without reading the module's text. `message` is the
+  // module's text as ever.
+  ExportFailure(System::AnsiString message, std::string code,
+                std::vector<System::AnsiString> arguments)
+      : Sysutils::Exception(std::move(message)),
+        code_(std::move(code)),
+        arguments_(std::move(arguments)) {}
+
+  // Empty for a failure thrown without one.
+  const std::string& Code() const { return code_; }
+  const std::vector<System::AnsiString>& Arguments() const { return arguments_; }
+
+ private:
+  std::string code_;
+  std::vector<System::AnsiString> arguments_;
 };
+
+// The codes and their arguments. A code, once given, keeps its meaning and its
+// arguments; a new kind of failure gets a new code.
+//   source_not_given            -
+//   source_not_a_file           the path
+//   document_element            the element's name
+//   missing_element             the element's name
+//   missing_child_element       the parent's name, the element's name
+//   no_child_nodes              the element's name
+//   header_holds_elements       the statement ("利润表"/"资产负债表"), the header's name
+//   cell_holds_elements         the statement, the list's name, the row, the cell
+//   too_many_rows               the statement, the rows found, the rows it may have
+//   setting_not_xml             the setting's name, the character (U+XXXX)
+//   code_not_for_file_name      the code
+//   tax_card_no_code            -
+inline constexpr const char* kSourceNotGiven = "source_not_given";
+inline constexpr const char* kSourceNotAFile = "source_not_a_file";
+inline constexpr const char* kDocumentElement = "document_element";
+inline constexpr const char* kMissingElement = "missing_element";
+inline constexpr const char* kMissingChildElement = "missing_child_element";
+inline constexpr const char* kNoChildNodes = "no_child_nodes";
+inline constexpr const char* kHeaderHoldsElements = "header_holds_elements";
+inline constexpr const char* kCellHoldsElements = "cell_holds_elements";
+inline constexpr const char* kTooManyRows = "too_many_rows";
+inline constexpr const char* kSettingNotXml = "setting_not_xml";
+inline constexpr const char* kCodeNotForFileName = "code_not_for_file_name";
+inline constexpr const char* kTaxCardNoCode = "tax_card_no_code";
 
 }  // namespace base

@@ -35,9 +35,11 @@ std::unique_ptr<platform::XmlDocument> Load(const AnsiString& path,
 
 void RequireSourceFile(const AnsiString& path) {
   if (platform::FileExists(path)) return;
-  throw base::ExportFailure(path.IsEmpty() ? AnsiFromUtf8("没有给出源文件")
-                                           : AnsiFromUtf8("源文件") + Quoted(path) +
-                                                 AnsiFromUtf8("不存在或不是文件"));
+  if (path.IsEmpty())
+    throw base::ExportFailure(AnsiFromUtf8("没有给出源文件"), base::kSourceNotGiven, {});
+  throw base::ExportFailure(
+      AnsiFromUtf8("源文件") + Quoted(path) + AnsiFromUtf8("不存在或不是文件"),
+      base::kSourceNotAFile, {path});
 }
 
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const AnsiString& path) {
@@ -48,9 +50,10 @@ std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path) 
   std::unique_ptr<platform::XmlDocument> document = Load(path, {kStatementPaths});
   const std::u16string root_name = document->DocumentElement().NodeName();
   if (root_name != u"DZSBB") {
-    throw base::ExportFailure(AnsiFromUtf8("文档元素是") +
-                              Quoted(platform::AnsiFromWide(root_name)) +
-                              AnsiFromUtf8("，不是“DZSBB”"));
+    const AnsiString name = platform::AnsiFromWide(root_name);
+    throw base::ExportFailure(
+        AnsiFromUtf8("文档元素是") + Quoted(name) + AnsiFromUtf8("，不是“DZSBB”"),
+        base::kDocumentElement, {name});
   }
   return document;
 }

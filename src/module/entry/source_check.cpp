@@ -2,12 +2,22 @@
 
 #include <memory>
 
+#include "base/export_failure.h"
 #include "entry/filing_source.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
 #include "source/balance_sheet_reader.h"
 
 namespace entry {
+
+FaultKind KindOf(const Sysutils::Exception& error) {
+  if (const auto* failure = dynamic_cast<const base::ExportFailure*>(&error)) {
+    if (!failure->Code().empty()) return {failure->Code(), failure->Arguments()};
+  }
+  if (dynamic_cast<const Sysutils::EXmlError*>(&error)) return {"xml_load", {}};
+  if (dynamic_cast<const Sysutils::EFileError*>(&error)) return {"file", {}};
+  return {"other", {}};
+}
 
 SourceCheckReport CheckSource(const System::AnsiString& path) {
   SourceCheckReport report;
@@ -16,6 +26,7 @@ SourceCheckReport CheckSource(const System::AnsiString& path) {
     document = LoadFilingSource(path);
   } catch (const Sysutils::Exception& error) {
     report.load_failure = error.Message();
+    report.load_failure_kind = KindOf(error);
     return report;
   }
 
@@ -27,16 +38,18 @@ SourceCheckReport CheckSource(const System::AnsiString& path) {
     report.income_statement.rows =
         source::ReadIncomeStatement(document->DocumentElement(), table, header);
     report.income_statement.report_date = std::move(header.ReportDate);
+    report.income_statement.table = std::move(table);
   } catch (const Sysutils::Exception& error) {
-    report.income_statement = {error.Message(), {}, {}};
+    report.income_statement = {error.Message(), {}, {}, {}, KindOf(error)};
   }
   try {
     source::StatementHeader header;
     source::BalanceSheetTable table;
     report.balance_sheet.items = source::ReadBalanceSheet(*document, table, header);
     report.balance_sheet.report_date = std::move(header.ReportDate);
+    report.balance_sheet.table = std::move(table);
   } catch (const Sysutils::Exception& error) {
-    report.balance_sheet = {error.Message(), {}, 0};
+    report.balance_sheet = {error.Message(), {}, 0, {}, KindOf(error)};
   }
   return report;
 }

@@ -4,24 +4,41 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "sbrep/system.h"
+#include "sbrep/sysutils.h"
 #include "source/income_statement_reader.h"
 #include "source/statement_tables.h"
 
 namespace entry {
 
+// A fault's kind, for a client that names it in its own words or a script
+// that tells faults apart: the code and arguments of a base::ExportFailure,
+// else a code for the kind of platform failure ("xml_load", "file", "other")
+// without arguments.
+struct FaultKind {
+  std::string code;
+  std::vector<System::AnsiString> arguments;
+};
+
 // What one statement's reader made of the source: its reason when it failed
-// (the text a failed export reports), else the report date and the rows read.
+// (the text a failed export reports), else the report date, the rows read and
+// the table as the reader filled it (for the check of its arithmetic).
 struct IncomeStatementCheck {
   std::optional<System::AnsiString> failure;
   std::u16string report_date;
   source::IncomeStatementRowCounts rows;
+  source::IncomeStatementTable table;
+  FaultKind failure_kind;  // set with `failure`
 };
 struct BalanceSheetCheck {
   std::optional<System::AnsiString> failure;
   std::u16string report_date;
   int items = 0;
+  source::BalanceSheetTable table;
+  FaultKind failure_kind;  // set with `failure`
 };
 
 struct SourceCheckReport {
@@ -29,6 +46,7 @@ struct SourceCheckReport {
   // well-formed, a DOCTYPE, another document element); the statements were
   // then not read and their parts say nothing.
   std::optional<System::AnsiString> load_failure;
+  FaultKind load_failure_kind;  // set with `load_failure`
   IncomeStatementCheck income_statement;
   BalanceSheetCheck balance_sheet;
 
@@ -43,5 +61,9 @@ struct SourceCheckReport {
 // the XML load end up in the report; only what no source can cause (memory
 // running out) is thrown.
 SourceCheckReport CheckSource(const System::AnsiString& path);
+
+// The kind of the failure `error` (a base::ExportFailure's code, else the
+// platform failure's kind).
+FaultKind KindOf(const Sysutils::Exception& error);
 
 }  // namespace entry

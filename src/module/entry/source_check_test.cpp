@@ -61,6 +61,8 @@ struct Case {
   std::string report;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class SourceCheckTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SourceCheckTest, ReportsEveryStatementOnItsOwn) {

@@ -87,16 +87,19 @@ TEST_F(StatementExportTest, TheSampleFilingGivesTheGoldenFile) {
             ReadBytes(std::string(SBREP_FIXTURES) + "/statements/sample_expected.XML"));
 }
 
-TEST_F(StatementExportTest, ALineBreakInAValueIsWrittenAsCrLf) {
+// A line feed is written as CR LF (a reader reads it as LF again); a carriage
+// return as a reference, since a raw one would reach every reader as LF.
+TEST_F(StatementExportTest, ALineFeedIsWrittenAsCrLfAndACarriageReturnAsAReference) {
   std::string filing = SmallFiling();
   // Character references keep the breaks through the parser's line-end handling.
   filing.replace(filing.find("项目1<"), 7, "项&#10;目&#13;&#10;一&#13;");
   ASSERT_EQ(Run(sources_.Write("filing.xml", filing)), kExportSucceeded) << Reason();
   const std::string bytes = ReadBytes(Expected("YDCWBB_91310105MA1FL2B63K_202611.XML"));
-  EXPECT_NE(bytes.find("<项目 gssm:locID='062'>项\r\n目\r\n一\r\n</项目>"), std::string::npos);
+  EXPECT_NE(bytes.find("<项目 gssm:locID='062'>项\r\n目&#13;\r\n一&#13;</项目>"),
+            std::string::npos);
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 4);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 4);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 3);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 3);
 }
 
 TEST_F(StatementExportTest, TheNamespaceBaseComesFromTheSettings) {

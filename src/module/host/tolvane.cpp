@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "base/export_failure.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -45,8 +46,9 @@ int TTaxCard::GetTaxInfo() {
   const host::SettingNames& names = host::Settings();
   std::optional<AnsiString> code = settings_.ReadString(names.tax_card_key, names.holder_code);
   if (!code) {
-    throw Sysutils::Exception(
-        platform::AnsiFromUtf8("无法取得税卡信息：设置“税卡”中没有“纳税人识别号”"));
+    throw base::ExportFailure(
+        platform::AnsiFromUtf8("无法取得税卡信息：设置“税卡”中没有“纳税人识别号”"),
+        base::kTaxCardNoCode, {});
   }
   CardHolderCode = *code;
   CardHolderName = settings_.ReadString(names.tax_card_key, names.holder_name).value_or("");

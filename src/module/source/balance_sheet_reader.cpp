@@ -24,7 +24,10 @@ constexpr std::string_view kBalanceSheetWords = "资产负债表";
 int ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
                      StatementHeader& header) {
   const platform::XmlNode statement = document.DocumentElement().FindChild(kStatement);
-  if (!statement) throw base::ExportFailure(internal::MissingElementReason(kStatement));
+  if (!statement) {
+    throw base::ExportFailure(internal::MissingElementReason(kStatement), base::kMissingElement,
+                              {internal::NameArgument(kStatement)});
+  }
 
   constexpr std::u16string_view kPartNames[] = {kStructure, kHeader, kDetails};
   platform::XmlNode parts[std::size(kPartNames)];
@@ -37,15 +40,21 @@ int ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
   // before any row is written.
   const int item_count = details.ChildCount();
   if (item_count > kBalanceSheetRowCount) {
-    throw base::ExportFailure(internal::TooManyRowsReason(
-        "资产负债表“SB_ZCFZB_MXXX”", item_count, kBalanceSheetWords, kBalanceSheetRowCount));
+    throw base::ExportFailure(
+        internal::TooManyRowsReason("资产负债表“SB_ZCFZB_MXXX”", item_count, kBalanceSheetWords,
+                                    kBalanceSheetRowCount),
+        base::kTooManyRows,
+        {"balance_sheet", std::to_string(item_count), std::to_string(kBalanceSheetRowCount)});
   }
 
   internal::RowCells cells;
   for (int i = 0; i < item_count; ++i) {
     if (const int bad_cell = internal::ReadRowCells(details.Child(i), cells); bad_cell != 0) {
       throw base::ExportFailure(
-          internal::CellHoldsElementsReason(kBalanceSheetWords, kDetails, i + 1, bad_cell));
+          internal::CellHoldsElementsReason(kBalanceSheetWords, kDetails, i + 1, bad_cell),
+          base::kCellHoldsElements,
+          {"balance_sheet", internal::NameArgument(kDetails), std::to_string(i + 1),
+           std::to_string(bad_cell)});
     }
     const int row = i + 1;
     table.LineNumber[row] = std::move(cells[0]);

@@ -32,7 +32,10 @@ void ReadRows(const platform::XmlNode& list, std::u16string_view list_name,
   for (int i = 0; i < list.ChildCount(); ++i) {
     if (const int bad_cell = internal::ReadRowCells(list.Child(i), cells); bad_cell != 0) {
       throw base::ExportFailure(
-          internal::CellHoldsElementsReason(statement_words, list_name, i + 1, bad_cell));
+          internal::CellHoldsElementsReason(statement_words, list_name, i + 1, bad_cell),
+          base::kCellHoldsElements,
+          {internal::StatementKey(statement_words), internal::NameArgument(list_name),
+           std::to_string(i + 1), std::to_string(bad_cell)});
     }
     const int p = next_position++;
     table.LineNumber[p] = std::move(cells[0]);
@@ -47,7 +50,10 @@ void ReadRows(const platform::XmlNode& list, std::u16string_view list_name,
 IncomeStatementRowCounts ReadIncomeStatement(const platform::XmlNode& root,
                                              IncomeStatementTable& table, StatementHeader& header) {
   const platform::XmlNode statement = root.FindChild(kStatement);
-  if (!statement) throw base::ExportFailure(internal::MissingElementReason(kStatement));
+  if (!statement) {
+    throw base::ExportFailure(internal::MissingElementReason(kStatement), base::kMissingElement,
+                              {internal::NameArgument(kStatement)});
+  }
 
   constexpr std::u16string_view kPartNames[] = {kStructure, kHeader, kDetails, kSupplement};
   platform::XmlNode parts[std::size(kPartNames)];
@@ -57,7 +63,8 @@ IncomeStatementRowCounts ReadIncomeStatement(const platform::XmlNode& root,
   internal::ReadStructureAndReportDate(parts[0], kStructure, parts[1], kHeader,
                                        kIncomeStatementWords, header);
   if (!supplement.HasChildNodes()) {
-    throw base::ExportFailure(internal::NoChildNodesReason(kSupplement));
+    throw base::ExportFailure(internal::NoChildNodesReason(kSupplement), base::kNoChildNodes,
+                              {internal::NameArgument(kSupplement)});
   }
 
   // Rows beyond the table would be lost without a word: refuse the filing
@@ -66,7 +73,9 @@ IncomeStatementRowCounts ReadIncomeStatement(const platform::XmlNode& root,
   if (row_count > kIncomeTableRows) {
     throw base::ExportFailure(
         internal::TooManyRowsReason("利润表“SB_SYB_MXXX”和补充资料“SB_SYB_BCZL”", row_count,
-                                    "利润表及补充资料", kIncomeTableRows));
+                                    "利润表及补充资料", kIncomeTableRows),
+        base::kTooManyRows,
+        {"income_statement", std::to_string(row_count), std::to_string(kIncomeTableRows)});
   }
 
   int next_position = 1;

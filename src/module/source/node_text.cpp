@@ -10,6 +10,14 @@ std::string Quoted(std::u16string_view name) { return "“" + platform::Utf8From
 
 }  // namespace
 
+System::AnsiString StatementKey(std::string_view statement_words) {
+  if (statement_words == "资产负债表") return "balance_sheet";
+  if (statement_words == "利润表补充资料") return "supplement";
+  return "income_statement";
+}
+
+System::AnsiString NameArgument(std::u16string_view name) { return platform::AnsiFromWide(name); }
+
 ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16string& value) {
   const platform::XmlNode child = parent.Child(index);
   if (!child) {
@@ -65,7 +73,11 @@ void FindStatementParts(const platform::XmlNode& statement, std::u16string_view 
                         std::span<platform::XmlNode> parts) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     parts[i] = statement.FindChild(names[i]);
-    if (!parts[i]) throw base::ExportFailure(MissingChildElementReason(statement_name, names[i]));
+    if (!parts[i]) {
+      throw base::ExportFailure(MissingChildElementReason(statement_name, names[i]),
+                                base::kMissingChildElement,
+                                {NameArgument(statement_name), NameArgument(names[i])});
+    }
   }
 }
 
@@ -75,10 +87,17 @@ void ReadStructureAndReportDate(const platform::XmlNode& structure,
                                 std::u16string_view header_name, std::string_view statement_words,
                                 StatementHeader& header) {
   // The structure information only has to be there; nothing in it is read.
-  if (!structure.HasChildNodes()) throw base::ExportFailure(NoChildNodesReason(structure_name));
-  if (!header_element.HasChildNodes()) throw base::ExportFailure(NoChildNodesReason(header_name));
+  for (const auto& [node, name] :
+       {std::pair{&structure, structure_name}, std::pair{&header_element, header_name}}) {
+    if (!node->HasChildNodes()) {
+      throw base::ExportFailure(NoChildNodesReason(name), base::kNoChildNodes,
+                                {NameArgument(name)});
+    }
+  }
   if (ReadChildText(header_element, 1, header.ReportDate) == ValueRead::kHoldsElements) {
-    throw base::ExportFailure(HeaderHoldsElementsReason(statement_words, header_name));
+    throw base::ExportFailure(HeaderHoldsElementsReason(statement_words, header_name),
+                              base::kHeaderHoldsElements,
+                              {StatementKey(statement_words), NameArgument(header_name)});
   }
 }
 

@@ -45,6 +45,13 @@ void ReadStructureAndReportDate(const platform::XmlNode& structure,
                                 std::u16string_view header_name, std::string_view statement_words,
                                 StatementHeader& header);
 
+// The statement a failure is about, as the stable word of its failure's
+// arguments ("income_statement", "supplement", "balance_sheet"), from the
+// statement's name in words.
+System::AnsiString StatementKey(std::string_view statement_words);
+// An element's name as an argument of a failure (narrow text).
+System::AnsiString NameArgument(std::u16string_view name);
+
 // Failure reasons, narrow text. Element names are given as the source spells them.
 System::AnsiString MissingElementReason(std::u16string_view name);
 System::AnsiString MissingChildElementReason(std::u16string_view parent, std::u16string_view name);

@@ -38,7 +38,8 @@ void ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_co
                        int month) {
   if (!IsUsableInFileName(card_holder_code)) {
     throw base::ExportFailure(platform::AnsiFromUtf8("纳税人识别号“") + card_holder_code +
-                              platform::AnsiFromUtf8("”含有不能用于文件名的字符"));
+                                  platform::AnsiFromUtf8("”含有不能用于文件名的字符"),
+                              base::kCodeNotForFileName, {card_holder_code});
   }
   std::string path = output_path.str();
   path += platform::kPathDelimiter;

@@ -27,10 +27,11 @@ void RequireXmlCharacters(const System::AnsiString& setting, std::u16string_view
   const std::optional<char32_t> bad = FirstNonXmlCharacter(value);
   if (!bad) return;
   const bool lone_surrogate = *bad >= 0xD800 && *bad <= 0xDFFF;
-  throw base::ExportFailure(platform::AnsiFromUtf8("设置“") + setting +
-                            platform::AnsiFromUtf8("”含有XML文件不能容纳的字符 " +
-                                                   platform::CodePointName(*bad) +
-                                                   (lone_surrogate ? "（不成对的代理项）" : "")));
+  throw base::ExportFailure(
+      platform::AnsiFromUtf8("设置“") + setting +
+          platform::AnsiFromUtf8("”含有XML文件不能容纳的字符 " + platform::CodePointName(*bad) +
+                                 (lone_surrogate ? "（不成对的代理项）" : "")),
+      base::kSettingNotXml, {setting, platform::AnsiFromUtf8(platform::CodePointName(*bad))});
 }
 
 }  // namespace writer

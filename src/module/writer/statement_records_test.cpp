@@ -139,6 +139,7 @@ TEST(BalanceSheetRecords, HeadingsStandBeforeTheirRowsAndValuesAreEscaped) {
   }
   table.ItemName[2] = u"应收 & 预付 <款>";
   table.PeriodEndAmount[64] = u"1>0";
+  table.YearStartAmount[5] = u"\r5\r\n.01\n";
   table.LineNumber[0] = u"slot 0 is never written";
 
   std::string text;
@@ -155,6 +156,7 @@ TEST(BalanceSheetRecords, HeadingsStandBeforeTheirRowsAndValuesAreEscaped) {
   }
   expected[2] = BalanceData("应收 &amp; 预付 &lt;款&gt;", "2", "2.01", "2.02");
   expected[72] = BalanceData("项目64", "64", "64.01", "1&gt;0");
+  expected[5] = BalanceData("项目5", "5", "&#13;5&#13;\n.01\n", "5.02");
 
   const std::vector<std::string> records = SplitRecords(text);
   ASSERT_EQ(records.size(), expected.size());

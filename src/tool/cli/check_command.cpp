@@ -4,10 +4,15 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/arithmetic_json.h"
 #include "cli/console.h"
+#include "cli/failure_text.h"
 #include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/source_input.h"
 #include "cli/text_table.h"
 #include "platform/text.h"
+#include "sbrep/sysutils.h"
 
 namespace cli {
 namespace {
@@ -15,9 +20,6 @@ namespace {
 using nlohmann::ordered_json;
 using platform::AnsiFromWide;
 using System::AnsiString;
-
-// The options `sbrep check` knows, for the nearest one to a mistyped word.
-const std::vector<std::string_view> kCheckOptions = {"--json", "--help"};
 
 std::string Utf8(const AnsiString& text) { return platform::Utf8FromAnsi(text.view()); }
 
@@ -28,16 +30,21 @@ ordered_json OptionalText(const std::optional<AnsiString>& text) {
 }  // namespace
 
 std::vector<AnsiString> CheckReportLines(const AnsiString& path,
-                                         const entry::SourceCheckReport& report) {
+                                         const entry::SourceCheckReport& report,
+                                         const std::vector<StatementArithmetic>& arithmetic) {
   std::vector<AnsiString> lines;
-  lines.push_back(Text(report.Passed() ? Message::kCheckPassed : Message::kCheckFailed, {path}));
+  const Message verdict = !report.Passed()                     ? Message::kCheckFailed
+                          : ArithmeticWarnings(arithmetic) > 0 ? Message::kCheckPassedWithWarnings
+                                                               : Message::kCheckPassed;
+  lines.push_back(Text(verdict, {path}));
   if (report.load_failure) {
-    lines.push_back(*report.load_failure);
+    lines.push_back(ReasonText(report.load_failure_kind, *report.load_failure));
     return lines;
   }
   const entry::IncomeStatementCheck& income = report.income_statement;
   if (income.failure) {
-    lines.push_back(Text(Message::kCheckIncomeFault, {*income.failure}));
+    lines.push_back(
+        Text(Message::kCheckIncomeFault, {ReasonText(income.failure_kind, *income.failure)}));
   } else {
     lines.push_back(Text(Message::kCheckIncomeStatement,
                          {AnsiString(std::to_string(income.rows.income_rows)),
@@ -46,37 +53,45 @@ std::vector<AnsiString> CheckReportLines(const AnsiString& path,
   }
   const entry::BalanceSheetCheck& balance = report.balance_sheet;
   if (balance.failure) {
-    lines.push_back(Text(Message::kCheckBalanceFault, {*balance.failure}));
+    lines.push_back(
+        Text(Message::kCheckBalanceFault, {ReasonText(balance.failure_kind, *balance.failure)}));
   } else {
     lines.push_back(Text(
         Message::kCheckBalanceSheet,
         {AnsiString(std::to_string(balance.items)), AnsiFromWide(Printable(balance.report_date))}));
   }
+  for (AnsiString& line : ArithmeticReportLines(arithmetic)) lines.push_back(std::move(line));
   return lines;
 }
 
-std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckReport& report) {
+std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckReport& report,
+                            const std::vector<StatementArithmetic>& arithmetic) {
   ordered_json json;
   json["source"] = Utf8(path);
   json["passed"] = report.Passed();
   json["load_error"] = OptionalText(report.load_failure);
+  if (report.load_failure) json["load_error_code"] = report.load_failure_kind.code;
   json["income_statement"] = nullptr;
   json["balance_sheet"] = nullptr;
   if (!report.load_failure) {
     const entry::IncomeStatementCheck& income = report.income_statement;
     ordered_json& income_json = json["income_statement"];
     income_json["error"] = OptionalText(income.failure);
+    if (income.failure) income_json["code"] = income.failure_kind.code;
     if (!income.failure) {
       income_json["report_date"] = platform::Utf8FromWide(income.report_date);
       income_json["rows"] = income.rows.income_rows;
       income_json["supplement_rows"] = income.rows.supplement_rows;
+      AddArithmeticJson(income_json, arithmetic::Statement::kIncomeStatement, arithmetic);
     }
     const entry::BalanceSheetCheck& balance = report.balance_sheet;
     ordered_json& balance_json = json["balance_sheet"];
     balance_json["error"] = OptionalText(balance.failure);
+    if (balance.failure) balance_json["code"] = balance.failure_kind.code;
     if (!balance.failure) {
       balance_json["report_date"] = platform::Utf8FromWide(balance.report_date);
       balance_json["items"] = balance.items;
+      AddArithmeticJson(balance_json, arithmetic::Statement::kBalanceSheet, arithmetic);
     }
   }
   // Texts from the source are valid UTF-8 once converted; the replacement is a
@@ -85,41 +100,46 @@ std::string CheckReportJson(const AnsiString& path, const entry::SourceCheckRepo
 }
 
 int RunCheckCommand(const std::vector<AnsiString>& args) {
-  std::optional<AnsiString> source;
-  bool as_json = false;
   AnsiString error;
-  for (const AnsiString& arg : args) {
-    const std::string& word = arg.str();
-    if (word == "--help" || word == "-h") {
-      PrintOut(Text(Message::kCheckUsage));
-      return 0;
-    }
-    if (word == "--json") {
-      as_json = true;
-    } else if (word.rfind("--", 0) == 0) {
-      const std::string_view name = std::string_view(word).substr(0, word.find('='));
-      error = Text(Message::kUnknownOption, {arg, AnsiString(Nearest(name, kCheckOptions))});
-    } else if (source) {
-      error = Text(Message::kMoreThanOneSource);
-    } else {
-      source = arg;
-    }
-    if (!error.IsEmpty()) break;
+  const std::optional<ParsedArguments> parsed = ParseArguments(*FindCommand("check"), args, error);
+  if (parsed && parsed->help) {
+    PrintOut(Text(Message::kCheckUsage));
+    return 0;
   }
-  if (error.IsEmpty() && !source) error = Text(Message::kSourceMissing);
-  if (!error.IsEmpty()) {
+  if (!parsed) {
     PrintErr("sbrep check: " + error);
     PrintErr(Text(Message::kCheckUsage));
     return 2;
   }
-
-  const entry::SourceCheckReport report = entry::CheckSource(*source);
-  if (as_json) {
-    PrintOutUtf8(CheckReportJson(*source, report));
-  } else {
-    for (const AnsiString& line : CheckReportLines(*source, report)) PrintOut(line);
+  // A source that cannot be read is no fault of the source: a script must
+  // tell "fix the file" from "wrong path".
+  std::optional<SourceInput> input;
+  try {
+    input.emplace(parsed->positionals[0]);
+  } catch (const Sysutils::Exception& failure) {
+    PrintErr("sbrep check: " + failure.Message());
+    return 2;
   }
-  return report.Passed() ? 0 : 1;
+  if (std::optional<AnsiString> problem = SourceProblem(input->Path())) {
+    PrintErr("sbrep check: " + input->Named(*problem));
+    return 2;
+  }
+
+  entry::SourceCheckReport report = entry::CheckSource(input->Path());
+  for (std::optional<AnsiString>* reason :
+       {&report.load_failure, &report.income_statement.failure, &report.balance_sheet.failure}) {
+    if (*reason) *reason = input->Named(**reason);
+  }
+  const std::vector<StatementArithmetic> arithmetic = CheckStatementsArithmetic(report);
+  if (parsed->Has("--json")) {
+    PrintOutUtf8(CheckReportJson(parsed->positionals[0], report, arithmetic));
+  } else {
+    for (const AnsiString& line : CheckReportLines(input->Name(), report, arithmetic)) {
+      PrintOut(line);
+    }
+  }
+  if (!report.Passed()) return 1;
+  return parsed->Has("--strict") && ArithmeticWarnings(arithmetic) > 0 ? 1 : 0;
 }
 
 }  // namespace cli

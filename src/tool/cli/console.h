@@ -20,8 +20,21 @@ using System::AnsiString;
 std::vector<AnsiString> NarrowArguments(int argc, char** argv);
 
 // Write `text` followed by a line break to standard output / standard error.
+// A write that fails is remembered for FinishOutput. On standard error every
+// character that would act on the terminal but the line feed is replaced
+// (cli::PrintableLines): a reason that quotes a value cannot clear the screen.
 void PrintOut(const AnsiString& text);
 void PrintErr(const AnsiString& text);
+
+// The exit code once everything is written: `code` when every write to
+// standard output and standard error reached it, else 1, with a message on
+// standard error when standard output failed (a full disk, /dev/full). A
+// reader that has gone away (a closed pipe) is no failure of the tool's.
+int FinishOutput(int code);
+
+// The system's reason for `error` (an errno value natively, a Win32 error code
+// on Windows) in the user's language where the system has it.
+AnsiString SystemReason(int error);
 
 // Standard output in the terminal's encoding: `text` (UTF-16) and a line break,
 // on a console through its wide API, else as narrow text (natively UTF-8, on

@@ -1,12 +1,16 @@
 // The terminal natively: arguments and output in UTF-8.
 #include <unistd.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "cli/console.h"
+#include "cli/display_width.h"
 #include "cli/messages.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
@@ -29,7 +33,43 @@ AnsiString Exactly(std::string_view utf8, Message what, std::optional<int> posit
   return *std::move(narrow);
 }
 
+// The first failed write of each stream: its errno.
+int stdout_error = 0;
+int stderr_error = 0;
+
+void Write(std::FILE* stream, std::string_view bytes, int& error) {
+  if (error != 0) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+      std::fflush(stream) != 0) {
+    error = errno != 0 ? errno : EIO;
+  }
+}
+
 }  // namespace
+
+AnsiString SystemReason(int error) {
+  // The locale's translation of the C library's text (Debian's libc-l10n),
+  // in the locale's encoding, which the tool takes for UTF-8. The locale is
+  // loaded only here, when a reason is needed: loading it costs every start
+  // some 0.3 ms.
+  static const bool localised = [] {
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+    return true;
+  }();
+  (void)localised;
+  return platform::AnsiFromUtf8(std::strerror(error));
+}
+
+int FinishOutput(int code) {
+  if (stdout_error == 0 && std::fflush(stdout) != 0) stdout_error = errno != 0 ? errno : EIO;
+  if (stdout_error == EPIPE) stdout_error = 0;
+  if (stdout_error != 0) {
+    PrintErr("sbrep: " + Text(Message::kCannotWrite,
+                              {Text(Message::kStandardOutput), SystemReason(stdout_error)}));
+  }
+  return stdout_error != 0 || stderr_error != 0 ? 1 : code;
+}
 
 std::vector<AnsiString> NarrowArguments(int argc, char** argv) {
   std::vector<AnsiString> args;
@@ -38,14 +78,12 @@ std::vector<AnsiString> NarrowArguments(int argc, char** argv) {
 }
 
 void PrintOut(const AnsiString& text) {
-  const std::string line = platform::Utf8FromAnsi(text.view()) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  Write(stdout, platform::Utf8FromAnsi(text.view()) + "\n", stdout_error);
 }
 
 void PrintErr(const AnsiString& text) {
-  const std::string line = platform::Utf8FromAnsi(text.view()) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  const std::u16string shown = PrintableLines(platform::WideFromAnsi(text.view()));
+  Write(stderr, platform::Utf8FromWide(shown) + "\n", stderr_error);
 }
 
 void PrintOutWide(std::u16string_view text) { PrintOutUtf8(platform::Utf8FromWide(text)); }
@@ -53,8 +91,7 @@ void PrintOutWide(std::u16string_view text) { PrintOutUtf8(platform::Utf8FromWid
 void PrintOutUtf8(std::string_view text) {
   std::string line(text);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  Write(stdout, line, stdout_error);
 }
 
 bool StdoutShowsAttributes() {

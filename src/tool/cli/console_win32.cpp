@@ -7,30 +7,53 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/display_width.h"
 #include "cli/messages.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
+#include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {
 namespace {
+
+// The first failed write of each stream: its Win32 error code.
+DWORD stdout_error = 0;
+DWORD stderr_error = 0;
+
+DWORD& ErrorOf(HANDLE handle) {
+  return handle == GetStdHandle(STD_ERROR_HANDLE) ? stderr_error : stdout_error;
+}
+
+void Failed(HANDLE handle) {
+  DWORD& error = ErrorOf(handle);
+  if (error == 0) error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+}
 
 // Writes `wide` and a line break when `handle` is a console; false when it is
 // not (a file or a pipe), nothing written.
 bool WriteToConsole(HANDLE handle, std::u16string wide) {
   DWORD mode = 0;
   if (!GetConsoleMode(handle, &mode)) return false;
+  if (ErrorOf(handle) != 0) return true;
   wide += u"\r\n";
   DWORD written = 0;
-  WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ||
+      written != wide.size()) {
+    Failed(handle);
+  }
   return true;
 }
 
 // `bytes` and a line break as they are, for a file or a pipe.
 void WriteBytes(HANDLE handle, std::string bytes) {
+  if (ErrorOf(handle) != 0) return;
   bytes += "\r\n";
   DWORD written = 0;
-  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size()) {
+    Failed(handle);
+  }
 }
 
 // A character the ANSI code page lacks would become '?', and a path with it
@@ -76,7 +99,23 @@ std::vector<AnsiString> NarrowArguments(int /*argc*/, char** /*argv*/) {
 
 void PrintOut(const AnsiString& text) { Write(STD_OUTPUT_HANDLE, text); }
 
-void PrintErr(const AnsiString& text) { Write(STD_ERROR_HANDLE, text); }
+void PrintErr(const AnsiString& text) {
+  Write(STD_ERROR_HANDLE,
+        platform::AnsiFromWide(PrintableLines(platform::WideFromAnsi(text.view()))));
+}
+
+AnsiString SystemReason(int error) { return platform::SystemMessage(static_cast<DWORD>(error)); }
+
+int FinishOutput(int code) {
+  // A reader that has gone away: what it did not read was not wanted.
+  if (stdout_error == ERROR_BROKEN_PIPE || stdout_error == ERROR_NO_DATA) stdout_error = 0;
+  if (stdout_error != 0) {
+    PrintErr("sbrep: " +
+             Text(Message::kCannotWrite,
+                  {Text(Message::kStandardOutput), SystemReason(static_cast<int>(stdout_error))}));
+  }
+  return stdout_error != 0 || stderr_error != 0 ? 1 : code;
+}
 
 void PrintOutWide(std::u16string_view text) {
   HANDLE handle = OutputHandle(STD_OUTPUT_HANDLE);

@@ -1,39 +1,41 @@
 #include "cli/export_command.h"
 
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/product_key.h"
 #include "cli/console.h"
+#include "cli/failure_text.h"
 #include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/source_input.h"
+#include "entry/source_check.h"
 #include "entry/statement_export.h"
 #include "host/host_settings.h"
+#include "host/tolvane.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
+#include "sbrep/sbrep.h"
+#include "sbrep/sysutils.h"
+#include "writer/output_file.h"
 
 namespace cli {
 namespace {
 
 using platform::AnsiFromUtf8;
+using platform::RegDataType;
 
-struct ExportOptions {
-  std::optional<AnsiString> source;
-  std::optional<AnsiString> out;
-  std::optional<AnsiString> name;
-  std::optional<AnsiString> code;
-  std::optional<std::pair<int, int>> period;  // year, month
-  std::optional<AnsiString> namespace_base;
-  std::optional<AnsiString> registry;
-  bool help = false;
-};
+constexpr std::string_view kPrefix = "sbrep export: ";
 
-// The options `sbrep export` knows, for the nearest one to a mistyped word.
-const std::vector<std::string_view> kExportOptions = {
-    "--out", "--name", "--code", "--period", "--namespace-base", "--registry", "--help"};
+void Say(const AnsiString& line) { PrintErr(AnsiString(kPrefix) + line); }
+void Warn(const AnsiString& warning) { Say(Text(Message::kWarning, {warning})); }
 
 // "YYYY-MM" with a month from 1 to 12.
 std::optional<std::pair<int, int>> ParsePeriod(const std::string& text) {
@@ -47,143 +49,346 @@ std::optional<std::pair<int, int>> ParsePeriod(const std::string& text) {
   return std::make_pair(year, month);
 }
 
-// Parses the words after "export"; on a usage error sets `error` (narrow text).
-std::optional<ExportOptions> ParseExportOptions(const std::vector<AnsiString>& args,
-                                                AnsiString& error) {
-  ExportOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string word = args[i].str();
-    std::optional<std::string> inline_value;
-    if (word == "--help" || word == "-h") {
-      options.help = true;
-      return options;
+// A setting as it stands in the store: absent, an integer, or a text.
+struct StoredValue {
+  RegDataType kind = RegDataType::kNone;
+  int integer = 0;
+  AnsiString text;
+};
+
+// Read as the module's settings read it (below the running product's key,
+// read-only), but keeping what the module's read drops: a value of the other
+// kind, so that the user can be told what was found.
+StoredValue ReadStored(const AnsiString& sub_key, const AnsiString& name) {
+  StoredValue value;
+  platform::TRegistry registry;
+  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) return value;
+  value.kind = registry.GetDataType(name);
+  try {
+    if (value.kind == RegDataType::kInteger) value.integer = registry.ReadInteger(name);
+    if (value.kind == RegDataType::kString || value.kind == RegDataType::kExpandString) {
+      value.text = registry.ReadString(name);
     }
-    if (word.rfind("--", 0) == 0) {
-      const std::size_t equals = word.find('=');
-      if (equals != std::string::npos) {
-        inline_value = word.substr(equals + 1);
-        word.resize(equals);
-      }
-      std::optional<AnsiString>* target = nullptr;
-      if (word == "--out")
-        target = &options.out;
-      else if (word == "--name")
-        target = &options.name;
-      else if (word == "--code")
-        target = &options.code;
-      else if (word == "--namespace-base")
-        target = &options.namespace_base;
-      else if (word == "--registry")
-        target = &options.registry;
-      else if (word != "--period") {
-        error = Text(Message::kUnknownOption,
-                     {AnsiString(word), AnsiString(Nearest(word, kExportOptions))});
-        return std::nullopt;
-      }
-      std::string value;
-      if (inline_value) {
-        value = *inline_value;
-      } else if (i + 1 < args.size()) {
-        value = args[++i].str();
-      } else {
-        error = Text(Message::kNeedsValue, {AnsiString(word)});
-        return std::nullopt;
-      }
-      if (word == "--period") {
-        options.period = ParsePeriod(value);
-        if (!options.period) {
-          error = Text(Message::kPeriodFormat);
-          return std::nullopt;
-        }
-      } else if (value.empty() && (word == "--out" || word == "--registry")) {
-        // An empty folder would put the file into the root folder, and an empty
-        // store path would fall back to the default store: neither is meant.
-        error = Text(Message::kNeedsNonEmptyValue, {AnsiString(word)});
-        return std::nullopt;
-      } else {
-        *target = AnsiString(value);
-      }
-    } else if (!options.source) {
-      options.source = args[i];
-    } else {
-      error = Text(Message::kMoreThanOneSource);
-      return std::nullopt;
-    }
+  } catch (const Sysutils::Exception&) {
+    value.kind = RegDataType::kNone;
   }
-  if (!options.source) {
-    error = Text(Message::kSourceMissing);
-    return std::nullopt;
-  }
-  return options;
+  return value;
 }
 
-// The folder question answered by --out, or asked on the terminal.
+AnsiString StoreNote() {
+  const AnsiString store = platform::RegistryStorePath();
+  return store.IsEmpty() ? AnsiString() : Text(Message::kStoreNote, {store});
+}
+
+AnsiString RegPutInteger(const AnsiString& name, int value) {
+  return AnsiFromUtf8("sbrep reg put 系统参数 ") + name + " " + std::to_string(value) +
+         " --integer";
+}
+
+bool IsBlank(const AnsiString& text) {
+  for (char c : text.str()) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
+// One value of the file name and where it came from, for the dry run.
+struct Resolved {
+  AnsiString value;
+  AnsiString origin;
+};
+
+// What the export is about to use for the file name and the document, as the
+// user gave it or the settings hold it; the warnings about it are said before
+// anything is written.
+struct Plan {
+  std::optional<Resolved> name;
+  std::optional<Resolved> code;
+  Resolved year;
+  Resolved month;
+  Resolved namespace_base;
+  int year_number = 0;
+  int month_number = 0;
+  bool month_invalid = false;  // a stored month no file name can mean
+};
+
+// The year or the month: the option's, else the store's, else the clock's.
+Resolved ResolvePeriodPart(const std::optional<std::pair<int, int>>& period, bool is_year,
+                           const AnsiString& setting, int clock_value, int& number, bool& invalid) {
+  if (period) {
+    number = is_year ? period->first : period->second;
+    return {AnsiString(std::to_string(number)), Text(Message::kFromOption, {"--period"})};
+  }
+  const host::SettingNames& names = host::Settings();
+  const StoredValue stored = ReadStored(names.system_key, setting);
+  if (stored.kind == RegDataType::kInteger) {
+    number = stored.integer;
+    // No file name can mean month 13: the export fails (below) instead.
+    if (!is_year && (number < 1 || number > 12)) invalid = true;
+    return {AnsiString(std::to_string(number)), Text(Message::kFromStore, {StoreNote()})};
+  }
+  number = clock_value;
+  if (stored.kind != RegDataType::kNone) {
+    // The module reads only integers: a text is passed over for the clock.
+    // The put that stores what was meant, where the text is a number.
+    int meant = clock_value;
+    try {
+      meant = std::stoi(stored.text.str());
+    } catch (const std::exception&) {
+    }
+    Warn(Text(Message::kStoredNotInteger,
+              {setting, stored.text, StoreNote(), RegPutInteger(setting, meant)}));
+  } else {
+    Warn(Text(Message::kPeriodFromClock, {setting, AnsiString(std::to_string(clock_value)),
+                                          StoreNote(), RegPutInteger(setting, clock_value)}));
+  }
+  return {AnsiString(std::to_string(number)), Text(Message::kFromClock)};
+}
+
+std::optional<Resolved> ResolveText(const ParsedArguments& parsed, std::string_view option,
+                                    const AnsiString& sub_key, const AnsiString& setting) {
+  if (std::optional<AnsiString> given = parsed.Value(option)) {
+    return Resolved{*given, Text(Message::kFromOption, {AnsiString(option)})};
+  }
+  const StoredValue stored = ReadStored(sub_key, setting);
+  if (stored.kind == RegDataType::kString || stored.kind == RegDataType::kExpandString) {
+    return Resolved{stored.text, Text(Message::kFromStore, {StoreNote()})};
+  }
+  return std::nullopt;
+}
+
+Plan MakePlan(const ParsedArguments& parsed, const std::optional<std::pair<int, int>>& period) {
+  const host::SettingNames& names = host::Settings();
+  Plan plan;
+  // The clock as the host's system arguments read it.
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = *std::localtime(&now);
+  plan.year = ResolvePeriodPart(period, true, names.year, local.tm_year + 1900, plan.year_number,
+                                plan.month_invalid);
+  plan.month = ResolvePeriodPart(period, false, names.month, local.tm_mon + 1, plan.month_number,
+                                 plan.month_invalid);
+  plan.name = ResolveText(parsed, "--name", names.tax_card_key, names.holder_name);
+  plan.code = ResolveText(parsed, "--code", names.tax_card_key, names.holder_code);
+  if (std::optional<Resolved> base =
+          ResolveText(parsed, "--namespace-base", names.data_interface_key, names.namespace_base)) {
+    plan.namespace_base = *base;
+  } else {
+    host::OverriddenHostSettings none(host::RegistryHostSettings());
+    plan.namespace_base = {host::ReadNamespaceBase(none), Text(Message::kFromDefault)};
+  }
+  return plan;
+}
+
+AnsiString FileName(const AnsiString& code, int year, int month) {
+  return AnsiString("YDCWBB_") + code + "_" + std::to_string(year) + std::to_string(month) + ".XML";
+}
+
+// The report date's year and month, when it reads as YYYY-MM-...
+std::optional<std::pair<int, int>> ReportMonth(const std::u16string& date) {
+  return ParsePeriod(platform::Utf8FromWide(date).substr(0, 7));
+}
+
+void WarnAboutReportDates(const Plan& plan, const entry::SourceCheckReport& report) {
+  const struct {
+    const std::u16string& date;
+    Message statement;
+  } dates[] = {{report.income_statement.report_date, Message::kIncomeStatementName},
+               {report.balance_sheet.report_date, Message::kBalanceSheetName}};
+  for (const auto& [date, statement] : dates) {
+    const std::optional<std::pair<int, int>> month = ReportMonth(date);
+    if (!month || (month->first == plan.year_number && month->second == plan.month_number)) {
+      continue;
+    }
+    char period[16];
+    std::snprintf(period, sizeof period, "%04d-%02d", month->first, month->second);
+    char used[32];
+    std::snprintf(used, sizeof used, "%d-%02d", plan.year_number, plan.month_number);
+    Warn(Text(Message::kPeriodNotReportMonth, {AnsiString(used), Text(statement),
+                                               platform::AnsiFromWide(date), AnsiString(period)}));
+    return;  // one warning says it; the other statement's date is mostly the same
+  }
+}
+
+// The folder question answered by --out, or asked on the terminal; the last
+// step before the file is written, where --no-clobber and the dry run stop.
 class TerminalUserInterface : public platform::UserInterface {
  public:
-  explicit TerminalUserInterface(std::optional<AnsiString> out) : out_(std::move(out)) {}
+  TerminalUserInterface(std::optional<AnsiString> out, bool dry_run, bool no_clobber)
+      : out_(std::move(out)), dry_run_(dry_run), no_clobber_(no_clobber) {}
 
-  bool ChooseFolder(const AnsiString& instruction, AnsiString& folder) override {
+  bool ChooseFolder(const AnsiString& /*instruction*/, AnsiString& folder) override {
     // Like the dialog this stands in for, the answer is a full path.
     if (out_) {
       folder = platform::ChosenFolder(*out_);
-      return true;
+    } else {
+      PrintErr(Text(Message::kFolderQuestion));
+      std::optional<AnsiString> answer = ReadLine();
+      if (!answer || answer->IsEmpty()) return false;
+      folder = platform::ChosenFolder(*answer);
     }
-    PrintErr(instruction);
-    std::optional<AnsiString> answer = ReadLine();
-    if (!answer || answer->IsEmpty()) return false;
-    folder = platform::ChosenFolder(*answer);
+    // A folder that is not there fails here, in the user's language, rather
+    // than in the save with the system's English.
+    if (std::optional<AnsiString> problem = FolderProblem(folder)) {
+      throw Sysutils::Exception(*problem);
+    }
+    // The path as the run composes it next, from the host objects it made.
+    AnsiString path = folder;
+    writer::ComposeOutputPath(path, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
+                              _SysArg->GetSysMonth());
+    if (dry_run_) {
+      would_write_ = path;
+      return false;
+    }
+    if (no_clobber_ && KindOfPath(path) != PathKind::kMissing) {
+      throw Sysutils::Exception(Text(Message::kExportExists, {path}));
+    }
     return true;
   }
 
-  void ShowInformation(const AnsiString& text) override { PrintOut(text); }
+  void ShowInformation(const AnsiString& /*text*/) override {}
+
+  const std::optional<AnsiString>& WouldWrite() const { return would_write_; }
 
  private:
   std::optional<AnsiString> out_;
+  bool dry_run_;
+  bool no_clobber_;
+  std::optional<AnsiString> would_write_;
 };
+
+int Failed(const AnsiString& reason) {
+  Say(Text(Message::kExportNotMade));
+  Say(reason);
+  return 1;
+}
 
 }  // namespace
 
 int RunExportCommand(const std::vector<AnsiString>& args) {
+  const CommandSpec& command = *FindCommand("export");
   AnsiString error;
-  std::optional<ExportOptions> options = ParseExportOptions(args, error);
-  if (options && options->help) {
+  std::optional<ParsedArguments> parsed = ParseArguments(command, args, error);
+  if (parsed && parsed->help) {
     PrintOut(Text(Message::kExportUsage));
     return 0;
   }
-  if (options && !options->out && !platform::StdinIsTerminal()) {
-    error = Text(Message::kOutNeeded);
-    options.reset();
+  std::optional<std::pair<int, int>> period;
+  if (parsed && parsed->Has("--period")) {
+    period = ParsePeriod(parsed->Value("--period")->str());
+    if (!period) {
+      error = Text(Message::kPeriodFormat);
+      parsed.reset();
+    }
   }
-  if (!options) {
-    PrintErr("sbrep export: " + error);
+  const bool dry_run = parsed && parsed->Has("--dry-run");
+  if (parsed && !parsed->Has("--out") &&
+      (!platform::StdinIsTerminal() || parsed->positionals[0].str() == "-")) {
+    error = Text(Message::kOutNeeded);
+    parsed.reset();
+  }
+  if (!parsed) {
+    PrintErr(AnsiString(kPrefix) + error);
     PrintErr(Text(Message::kExportUsage));
     return 2;
   }
 
-  if (options->registry) platform::SetRegistryStorePath(*options->registry);
-  const host::SettingNames& names = host::Settings();
-  host::OverriddenHostSettings settings(host::RegistryHostSettings());
-  if (options->name) settings.SetString(names.tax_card_key, names.holder_name, *options->name);
-  if (options->code) settings.SetString(names.tax_card_key, names.holder_code, *options->code);
-  if (options->period) {
-    settings.SetInteger(names.system_key, names.year, options->period->first);
-    settings.SetInteger(names.system_key, names.month, options->period->second);
-  }
-  if (options->namespace_base) {
-    settings.SetString(names.data_interface_key, names.namespace_base, *options->namespace_base);
+  if (std::optional<AnsiString> store = parsed->Value("--registry")) {
+    platform::SetRegistryStorePath(*store);
+    // A store named on purpose that is not there is a mistake, not a store
+    // without settings (reg put creates one).
+    const PathKind kind = KindOfPath(*store);
+    if (!platform::RegistryStorePath().IsEmpty()) {
+      if (kind != PathKind::kRegularFile) {
+        return Failed(
+            Text(kind == PathKind::kMissing ? Message::kStoreMissing : Message::kStoreNotFile,
+                 {*store}));
+      }
+      // Every store has its root key; a file without one would only give
+      // absent settings, and the export a file named for the clock.
+      platform::TRegistry registry;
+      if (!registry.OpenKeyReadOnly(AnsiString())) {
+        return Failed(Text(Message::kStoreUnreadable, {*store}));
+      }
+    }
   }
 
-  TerminalUserInterface ui(options->out);
+  std::optional<SourceInput> input;
+  try {
+    input.emplace(parsed->positionals[0]);
+  } catch (const Sysutils::Exception& failure) {
+    return Failed(failure.Message());
+  }
+  if (std::optional<AnsiString> problem = SourceProblem(input->Path())) {
+    return Failed(input->Named(*problem));
+  }
+
+  const Plan plan = MakePlan(*parsed, period);
+  const entry::SourceCheckReport report = entry::CheckSource(input->Path());
+  if (!report.load_failure && !plan.month_invalid) WarnAboutReportDates(plan, report);
+  if (plan.code && IsBlank(plan.code->value)) {
+    Warn(Text(Message::kBlankCode,
+              {plan.code->value, FileName(plan.code->value, plan.year_number, plan.month_number)}));
+  }
+  if (plan.month_invalid) {
+    const std::time_t now = std::time(nullptr);
+    return Failed(Text(Message::kStoredMonthInvalid,
+                       {host::Settings().month, plan.month.value, StoreNote(),
+                        RegPutInteger(host::Settings().month, std::localtime(&now)->tm_mon + 1)}));
+  }
+
+  const host::SettingNames& names = host::Settings();
+  host::OverriddenHostSettings settings(host::RegistryHostSettings());
+  if (auto name = parsed->Value("--name")) {
+    settings.SetString(names.tax_card_key, names.holder_name, *name);
+  }
+  if (auto code = parsed->Value("--code")) {
+    settings.SetString(names.tax_card_key, names.holder_code, *code);
+  }
+  if (period) {
+    settings.SetInteger(names.system_key, names.year, period->first);
+    settings.SetInteger(names.system_key, names.month, period->second);
+  }
+  if (auto base = parsed->Value("--namespace-base")) {
+    settings.SetString(names.data_interface_key, names.namespace_base, *base);
+  }
+
+  TerminalUserInterface ui(parsed->Value("--out"), dry_run, parsed->Has("--no-clobber"));
   entry::ExportEnvironment environment{ui, settings};
+  // The run's failure itself, not only its text, so that it can be said in the
+  // user's language.
   AnsiString reason;
-  const int result =
-      entry::RunStatementExportCatching(options->source->c_str(), environment, reason);
+  int result = entry::kExportFailed;
+  try {
+    result = entry::RunStatementExport(input->Path().c_str(), environment);
+  } catch (const Sysutils::Exception& failure) {
+    reason = ReasonText(entry::KindOf(failure), failure.Message());
+  } catch (const std::bad_alloc&) {
+    reason = Text(Message::kOutOfMemory);
+  } catch (const std::exception& failure) {
+    reason = AnsiString(failure.what());
+  }
   if (result == entry::kExportSucceeded) {
-    PrintOut(AnsiFromUtf8("成功生成文件在：") + entry::OutputPath);
+    PrintOut(Text(Message::kExportWritten, {entry::OutputPath}));
     return 0;
   }
-  PrintErr(AnsiFromUtf8("没有生成资产负债表、利润表文件！"));
-  PrintErr(reason);
+  if (result == entry::kExportCancelled && ui.WouldWrite()) {
+    PrintOut(Text(Message::kDryRunWould, {*ui.WouldWrite()}));
+    const auto setting = [](const AnsiString& label, const std::optional<Resolved>& value) {
+      PrintOut(
+          Text(Message::kDryRunSetting, {label, value ? value->value : AnsiString(),
+                                         value ? value->origin : Text(Message::kFromNowhere)}));
+    };
+    setting(names.holder_name, plan.name);
+    setting(names.holder_code, plan.code);
+    setting(names.year, plan.year);
+    setting(names.month, plan.month);
+    setting(names.namespace_base, plan.namespace_base);
+    PrintOut(Text(Message::kDryRunNothingWritten));
+    return 0;
+  }
+  if (result == entry::kExportCancelled) return Failed(Text(Message::kExportCancelled));
+  Failed(input->Named(reason));
+  if (!plan.code) Say(Text(Message::kNoCode, {StoreNote()}));
   return 1;
 }
 

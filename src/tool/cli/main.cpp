@@ -7,12 +7,15 @@
 #include "cli/console.h"
 #include "cli/export_command.h"
 #include "cli/messages.h"
+#include "cli/options.h"
 #include "cli/reg_command.h"
 #include "cli/show_command.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   std::vector<System::AnsiString> args;
   try {
     args = cli::NarrowArguments(argc, argv);
@@ -24,24 +27,34 @@ int main(int argc, char** argv) {
     cli::PrintErr(cli::Text(cli::Message::kUsage));
     return 2;
   }
-  const std::string& command = args[0].str();
-  const std::vector<System::AnsiString> rest(args.begin() + 1, args.end());
+  std::string command = args[0].str();
+  std::vector<System::AnsiString> rest(args.begin() + 1, args.end());
+  if (command == "help" && !rest.empty()) {
+    // "sbrep help CMD" is "sbrep CMD --help".
+    command = rest[0].str();
+    rest = {System::AnsiString("--help")};
+  }
   if (command == "--help" || command == "-h" || command == "help") {
     cli::PrintOut(cli::Text(cli::Message::kUsage));
     return 0;
   }
   if (command == "--version") {
-    cli::PrintOut("sbrep " SBREP_VERSION);
+    cli::PrintOut(cli::Text(cli::Message::kVersion, {System::AnsiString(SBREP_VERSION)}));
     return 0;
   }
   if (command == "export") return cli::RunExportCommand(rest);
   if (command == "reg") return cli::RunRegCommand(rest);
   if (command == "check") return cli::RunCheckCommand(rest);
   if (command == "show") return cli::RunShowCommand(rest);
-  const std::string_view nearest =
-      cli::Nearest(command, {"export", "check", "show", "reg", "--help", "--version"});
-  cli::PrintErr("sbrep: " +
-                cli::Text(cli::Message::kUnknownCommand, {args[0], System::AnsiString(nearest)}));
+  std::vector<std::string_view> known;
+  for (const cli::CommandSpec& spec : cli::Commands()) known.push_back(spec.name);
+  known.insert(known.end(), {"help", "--help", "--version"});
+  cli::PrintErr("sbrep: " + cli::UnknownWord(cli::Message::kUnknownCommand,
+                                             cli::Message::kUnknownCommandNoHint, command, known));
   cli::PrintErr(cli::Text(cli::Message::kUsage));
   return 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli::FinishOutput(Run(argc, argv)); }

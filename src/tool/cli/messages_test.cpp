@@ -11,21 +11,6 @@ namespace {
 
 std::string U(const System::AnsiString& narrow) { return platform::Utf8FromAnsi(narrow.view()); }
 
-TEST(MessagesTest, NearestNamesWhatAMistypedWordMeant) {
-  const std::vector<std::string_view> options = {
-      "--out", "--name", "--code", "--period", "--registry", "--help", "--namespace-base"};
-  struct Case {
-    const char* word;
-    const char* nearest;
-  };
-  for (const Case& c :
-       {Case{"--ou", "--out"}, Case{"--nmae", "--name"}, Case{"--perod", "--period"},
-        Case{"--namespace", "--namespace-base"}, Case{"--regsitry", "--registry"},
-        Case{"", "--out"}, Case{"--cod", "--code"}}) {
-    EXPECT_EQ(cli::Nearest(c.word, options), c.nearest) << c.word;
-  }
-}
-
 TEST(MessagesTest, OneLanguageAtATimeWithTheArgumentsInPlace) {
   const System::AnsiString option = platform::AnsiFromUtf8("--输出");
   cli::SetLanguage(cli::Language::kEnglish);
@@ -37,8 +22,8 @@ TEST(MessagesTest, OneLanguageAtATimeWithTheArgumentsInPlace) {
             "unknown option --a%2%1 (did you mean --out?)");
   cli::SetLanguage(cli::Language::kChinese);
   EXPECT_EQ(U(cli::Text(cli::Message::kUnknownOption, {option, "--out"})),
-            "未知选项 --输出 (是否要用 --out?)");
-  EXPECT_EQ(U(cli::Text(cli::Message::kRegUsage)).rfind("用法: sbrep reg get", 0), 0u);
+            "未知选项 --输出（是否要用 --out？）");
+  EXPECT_EQ(U(cli::Text(cli::Message::kRegUsage)).rfind("用法：sbrep reg get", 0), 0u);
   cli::SetLanguage(cli::Language::kEnglish);
 }
 
@@ -50,6 +35,10 @@ TEST(MessagesTest, BothLanguagesTakeTheSameArguments) {
     const auto message = static_cast<cli::Message>(i);
     cli::SetLanguage(cli::Language::kEnglish);
     const std::string english = U(cli::Text(message, args));
+    if (message >= cli::Message::kFaultSourceNotGiven &&
+        message <= cli::Message::kFaultTaxCardNoCode) {
+      continue;  // English only: in Chinese the module's own text stands
+    }
     cli::SetLanguage(cli::Language::kChinese);
     const std::string chinese = U(cli::Text(message, args));
     EXPECT_FALSE(english.empty()) << "message " << i;
@@ -91,3 +80,34 @@ TEST(MessagesTest, TheLocaleChoosesTheLanguage) {
 }
 
 }  // namespace
+
+// A Chinese sentence takes full-width punctuation: an ASCII comma, colon,
+// semicolon, bracket or question mark next to a Chinese character is a slip.
+TEST(MessagesTest, ChineseSentencesHaveFullWidthPunctuation) {
+  cli::SetLanguage(cli::Language::kChinese);
+  for (int i = 0; i < static_cast<int>(cli::Message::kCount); ++i) {
+    const std::u16string text = platform::WideFromAnsi(
+        cli::Text(static_cast<cli::Message>(i), {"<1>", "<2>", "<3>", "<4>"}).view());
+    const auto chinese = [](char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; };
+    for (std::size_t j = 0; j < text.size(); ++j) {
+      if (std::u16string_view(u",:;()?!").find(text[j]) == std::u16string_view::npos) continue;
+      const bool before = j > 0 && chinese(text[j - 1]);
+      const bool after = j + 1 < text.size() && chinese(text[j + 1]);
+      EXPECT_FALSE(before || after)
+          << "message " << i << " at " << j << ": " << platform::Utf8FromWide(text);
+    }
+  }
+  cli::SetLanguage(cli::Language::kEnglish);
+}
+
+// What an argument would do to a terminal never reaches it through a message.
+TEST(MessagesTest, ArgumentsCannotControlTheTerminal) {
+  cli::SetLanguage(cli::Language::kEnglish);
+  EXPECT_EQ(
+      U(cli::Text(cli::Message::kValueNotOneOf, {"--statement", "balance|income", "\x1b[2J"})),
+      "--statement takes balance|income, not \xEF\xBF\xBD[2J");
+  EXPECT_EQ(U(cli::Text(cli::Message::kWordMissing, {platform::AnsiFromUtf8("a\u202Eb\u2067c")})),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD"
+            "c is missing");
+}

@@ -11,6 +11,7 @@
 #include "base/product_key.h"
 #include "cli/console.h"
 #include "cli/messages.h"
+#include "cli/options.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/classes.h"
@@ -24,10 +25,6 @@ using platform::RegDataType;
 
 AnsiString RegUsage() { return Text(Message::kRegUsage); }
 
-const std::vector<std::string_view> kRegOptions = {"--integer", "--product", "--registry",
-                                                   "--help"};
-const std::vector<std::string_view> kRegActions = {"get", "put", "delete", "names"};
-
 struct RegOptions {
   std::string action;
   std::vector<AnsiString> words;  // SUBKEY, NAME, VALUE
@@ -38,38 +35,20 @@ struct RegOptions {
 };
 
 std::optional<RegOptions> ParseRegOptions(const std::vector<AnsiString>& args, AnsiString& error) {
+  const CommandSpec& command = *FindCommand("reg");
+  const std::optional<ParsedArguments> parsed = ParseArguments(command, args, error);
+  if (!parsed) return std::nullopt;
   RegOptions options;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i].str();
-    if (!options_ended && (word == "--help" || word == "-h")) {
-      options.help = true;
-      return options;
-    } else if (!options_ended && word == "--") {
-      options_ended = true;
-    } else if (!options_ended && word == "--integer") {
-      options.integer = true;
-    } else if (!options_ended && (word == "--product" || word == "--registry")) {
-      if (i + 1 == args.size()) {
-        error = Text(Message::kNeedsValue, {AnsiString(word)});
-        return std::nullopt;
-      }
-      if (word == "--product") {
-        options.product = args[++i];
-      } else {
-        options.registry = args[++i];
-      }
-    } else if (!options_ended && word.size() > 2 && word.rfind("--", 0) == 0) {
-      const std::string_view name = std::string_view(word).substr(0, word.find('='));
-      error =
-          Text(Message::kUnknownOption, {AnsiString(word), AnsiString(Nearest(name, kRegOptions))});
-      return std::nullopt;
-    } else if (options.action.empty()) {
-      options.action = word;
-    } else {
-      options.words.push_back(args[i]);
-    }
+  if (parsed->help) {
+    options.help = true;
+    return options;
   }
+  options.integer = parsed->Has("--integer");
+  options.product = parsed->Value("--product").value_or(AnsiString());
+  options.registry = parsed->Value("--registry");
+  if (!parsed->positionals.empty()) options.action = parsed->positionals[0].str();
+  options.words.assign(parsed->positionals.begin() + (parsed->positionals.empty() ? 0 : 1),
+                       parsed->positionals.end());
   std::size_t needed = 0;
   if (options.action == "get" || options.action == "delete") {
     needed = 2;
@@ -80,8 +59,8 @@ std::optional<RegOptions> ParseRegOptions(const std::vector<AnsiString>& args, A
   } else {
     error = options.action.empty()
                 ? Text(Message::kNoAction)
-                : Text(Message::kUnknownAction, {AnsiString(options.action),
-                                                 AnsiString(Nearest(options.action, kRegActions))});
+                : UnknownWord(Message::kUnknownAction, Message::kUnknownActionNoHint,
+                              options.action, command.actions);
     return std::nullopt;
   }
   if (options.words.size() != needed) {

@@ -4,8 +4,12 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/arithmetic_report.h"
 #include "cli/console.h"
+#include "cli/failure_text.h"
 #include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/source_input.h"
 #include "cli/text_table.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -30,11 +34,16 @@ TextTable StatementTable(const ShownStatement& statement) {
   if (statement.with_line_numbers) columns.push_back({u"行次", Align::kRight});
   columns.push_back({u"年初数", Align::kRight});
   columns.push_back({u"期末数", Align::kRight});
+  // A line whose identity fails gets a mark in a last column, which only a
+  // statement with such a line has.
+  const std::vector<std::u16string> marks = FailingLineMarks(statement);
+  if (!marks.empty()) columns.push_back({u"", Align::kLeft});
   TextTable table(std::move(columns));
 
   bool has_sections = false;
   for (const ShownRecord& record : statement.records) has_sections |= record.heading;
-  for (const ShownRecord& record : statement.records) {
+  for (std::size_t i = 0; i < statement.records.size(); ++i) {
+    const ShownRecord& record = statement.records[i];
     if (record.heading) {
       table.AddHeading(record.item);
       continue;
@@ -44,66 +53,10 @@ TextTable StatementTable(const ShownStatement& statement) {
     if (statement.with_line_numbers) cells.push_back(record.line_number);
     cells.push_back(record.year_start);
     cells.push_back(record.period_end);
+    if (!marks.empty()) cells.push_back(marks[i]);
     table.AddRow(std::move(cells));
   }
   return table;
-}
-
-struct ShowOptions {
-  AnsiString file;
-  StatementChoice choice = StatementChoice::kAll;
-  bool help = false;
-};
-
-// The options `sbrep show` knows, for the nearest one to a mistyped word.
-const std::vector<std::string_view> kShowOptions = {"--statement", "--help"};
-
-// Parses the words after "show"; on a usage error sets `error` (narrow text).
-std::optional<ShowOptions> ParseShowOptions(const std::vector<AnsiString>& args,
-                                            AnsiString& error) {
-  std::optional<AnsiString> file;
-  StatementChoice choice = StatementChoice::kAll;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i].str();
-    if (word == "--help" || word == "-h") return ShowOptions{{}, choice, true};
-    if (word.rfind("--", 0) != 0) {
-      if (file) {
-        error = Text(Message::kMoreThanOneFile);
-        return std::nullopt;
-      }
-      file = args[i];
-      continue;
-    }
-    // --statement VALUE or --statement=VALUE, the only option with a value.
-    const std::size_t equals = word.find('=');
-    const std::string_view name = std::string_view(word).substr(0, equals);
-    if (name != "--statement") {
-      error = Text(Message::kUnknownOption, {args[i], AnsiString(Nearest(name, kShowOptions))});
-      return std::nullopt;
-    }
-    AnsiString value;
-    if (equals != std::string::npos) {
-      value = AnsiString(word.substr(equals + 1));
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      error = Text(Message::kNeedsValue, {AnsiString(name)});
-      return std::nullopt;
-    }
-    if (value.str() == "balance") {
-      choice = StatementChoice::kBalanceSheet;
-    } else if (value.str() == "income") {
-      choice = StatementChoice::kIncomeStatement;
-    } else {
-      error = Text(Message::kStatementValue, {value});
-      return std::nullopt;
-    }
-  }
-  if (!file) {
-    error = Text(Message::kFileMissing);
-    return std::nullopt;
-  }
-  return ShowOptions{*file, choice, false};
 }
 
 }  // namespace
@@ -123,19 +76,34 @@ std::vector<std::u16string> RenderStatements(const std::vector<ShownStatement>& 
 
 int RunShowCommand(const std::vector<AnsiString>& args) {
   AnsiString error;
-  const std::optional<ShowOptions> options = ParseShowOptions(args, error);
-  if (options && options->help) {
+  const std::optional<ParsedArguments> parsed = ParseArguments(*FindCommand("show"), args, error);
+  if (parsed && parsed->help) {
     PrintOut(Text(Message::kShowUsage));
     return 0;
   }
-  if (!options) {
+  if (!parsed) {
     PrintErr("sbrep show: " + error);
     PrintErr(Text(Message::kShowUsage));
     return 2;
   }
+  StatementChoice choice = StatementChoice::kAll;
+  if (std::optional<AnsiString> statement = parsed->Value("--statement")) {
+    choice = statement->str() == "balance" ? StatementChoice::kBalanceSheet
+                                           : StatementChoice::kIncomeStatement;
+  }
   std::vector<ShownStatement> statements;
   try {
-    statements = LoadShownStatements(options->file, options->choice);
+    const SourceInput input(parsed->positionals[0]);
+    if (std::optional<AnsiString> problem = SourceProblem(input.Path())) {
+      PrintErr("sbrep show: " + input.Named(*problem));
+      return 1;
+    }
+    try {
+      statements = LoadShownStatements(input.Path(), choice);
+    } catch (const Sysutils::Exception& failure) {
+      PrintErr("sbrep show: " + input.Named(ReasonText(entry::KindOf(failure), failure.Message())));
+      return 1;
+    }
   } catch (const Sysutils::Exception& failure) {
     PrintErr("sbrep show: " + failure.Message());
     return 1;

@@ -23,15 +23,6 @@ std::u16string Emphasised(std::u16string line, bool attributes) {
 
 }  // namespace
 
-// A value from a file must not move the cursor, clear the screen or break the
-// row.
-std::u16string Printable(std::u16string text) {
-  for (char16_t& c : text) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = u'\uFFFD';
-  }
-  return text;
-}
-
 TextTable::TextTable(std::vector<TableColumn> columns) : columns_(std::move(columns)) {}
 
 void TextTable::AddRow(std::vector<std::u16string> cells) {

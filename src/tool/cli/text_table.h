@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+#include "cli/display_width.h"
 
-// `text` with every control character (C0, DEL, C1) replaced by U+FFFD, so that
-// it cannot move the cursor, change colours or break a line.
-std::u16string Printable(std::u16string text);
+namespace cli {
 
 enum class Align { kLeft, kRight };
 

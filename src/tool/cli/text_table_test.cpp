@@ -21,15 +21,27 @@ TEST(DisplayWidthTest, WideCharactersTakeTwoColumns) {
       {u"流动资产:", 9},    // the ASCII one is not
       {u"所有者权益(或股东权益):", 23},
       {u"한국", 4},
-      {u"ｶﾀｶﾅ", 4},        // half-width katakana: one column each
-      {u"e\u0301", 1},     // a combining accent takes no column
-      {u"\U00020000", 2},  // a CJK ideograph beyond the BMP (a surrogate pair)
-      {u"\xD800x", 2},     // a lone surrogate counts as one
-      {u"a\tb", 2},        // control characters take none
+      {u"ｶﾀｶﾅ", 4},                  // half-width katakana: one column each
+      {u"e\u0301", 1},               // a combining accent takes no column
+      {u"\U00020000", 2},            // a CJK ideograph beyond the BMP (a surrogate pair)
+      {u"\xD800x", 2},               // a lone surrogate counts as one
+      {u"a\tb", 2},                  // control characters take none
+      {u"\U0001F680\U0001FA90", 4},  // emoji that terminals draw wide
+      {u"\u231A\u2614", 4},          // ... in the BMP too
+      {u"\u2603", 1},                // a snowman is drawn narrow
+      {u"a\u202Eb\u2066", 2},        // format characters take none
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DisplayWidth(c.text), c.width) << platform::Utf8FromWide(c.text);
   }
+}
+
+// What would act on the terminal is shown as U+FFFD; the rest stays.
+TEST(DisplayWidthTest, PrintableReplacesControlsAndFormatCharacters) {
+  EXPECT_EQ(Printable(u"a\x1b[2J\u009B\u202E\u2067\u00AD\u2028\U000E0001b"),
+            u"a\uFFFD[2J\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb");
+  EXPECT_EQ(Printable(u"货币\U0001F680 e\u0301"), u"货币\U0001F680 e\u0301");
+  EXPECT_EQ(PrintableLines(u"one\ntwo\r"), u"one\ntwo\uFFFD");
 }
 
 std::string Joined(const std::vector<std::u16string>& lines) {
