@@ -28,11 +28,25 @@ if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
 fi
-cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer >/dev/null
+cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer sbrep_store_floor >/dev/null
+
+# The tool as the Debian package builds it (SBREP_SYSTEM_LIBRARIES: Debian's
+# shared expat, SQLite and C++ runtime, a PIE bound at start, Debian's flags),
+# timed beside the project's own.
+packaged_build=${SBREP_PACKAGED_BUILD_DIR:-$root/build/bench-packaged}
+case $packaged_build in /*) ;; *) packaged_build=$root/$packaged_build ;; esac
+if [[ ! -f $packaged_build/build.ninja ]]; then
+  (eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" &&
+    cmake -S "$root" -B "$packaged_build" -G Ninja -DCMAKE_BUILD_TYPE=None \
+      -DSBREP_SYSTEM_LIBRARIES=ON >/dev/null)
+fi
+cmake --build "$packaged_build" --target sbrep_tool >/dev/null
+packaged=$packaged_build/sbrep
 
 sbrep=$build/sbrep
 bench=$build/sbrep_bench
 timer=$build/sbrep_spawn_timer
+floor=$build/sbrep_store_floor
 peer=$root/bench/peer.xsl
 for tool in xsltproc /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
@@ -113,6 +127,14 @@ for i in "${!outs[@]}"; do
     --period "$period" --namespace-base "$ns" \
     @"sbrep export, no store, no --namespace-base|$kind" "$sbrep" export "$typical" --out "$out" \
     --name "$name" --code "$code" --period "$period" \
+    @"packaged sbrep --version|$kind" "$packaged" --version \
+    @"packaged sbrep export, settings from the store|$kind" "$packaged" export "$typical" \
+    --out "$out" --registry "$store" \
+    @"packaged sbrep export|$kind" "$packaged" export "$typical" --out "$out" --name "$name" \
+    --code "$code" --period "$period" --namespace-base "$ns" \
+    @"SQLite floor: start only|$kind" "$floor" \
+    @"SQLite floor: open, read the values|$kind" "$floor" "$store" one \
+    @"SQLite floor: a checked read per value|$kind" "$floor" "$store" checked \
     @"xsltproc|$kind" xsltproc --stringparam name "$name" --stringparam code "$code" \
     --stringparam period "$period" --stringparam namespace-base "$ns" -o "$out/peer.XML" "$peer" \
     "$typical" >>"$report"
@@ -232,12 +254,23 @@ for kind in sorted({k for _, k in medians}):
     t = medians.get(("true", kind))
     st, cp = (medians.get((n, kind)) for n in ("sbrep export, settings from the store", "cp"))
     ns = medians.get(("sbrep export, no store, no --namespace-base", kind))
-    print("ratios, output on %s: settings from the store / cp %.2f (target <= 1.3); "
+    print("ratios, output on %s: settings from the store / cp %.2f (target <= 1.25); "
           "every value an option / cp %.2f; no store / cp %.2f"
           % (kind, st / cp, s / cp, ns / cp))
+    f0, f1, fc = (medians.get(("SQLite floor: " + n, kind)) for n in (
+        "start only", "open, read the values", "a checked read per value"))
+    print("    the store's cost (store export - every value an option) %.3f ms / SQLite's floor "
+          "(open, read the values - start) %.3f ms = %.2f (target <= 1.1); "
+          "a checked read per value: %.3f ms"
+          % (st - s, f1 - f0, (st - s) / (f1 - f0), fc - f0))
     print("    sbrep/cat %.2f (target <= 1.3), xsltproc/sbrep %.2f "
           "(target >= 4), xsltproc/cat %.2f; start only: sbrep --version %.3f ms, true %.3f ms"
           % (s / c, x / s, x / c, v, t))
+    pv, pst, ps = (medians.get((n, kind)) for n in (
+        "packaged sbrep --version", "packaged sbrep export, settings from the store",
+        "packaged sbrep export"))
+    print("    packaged tool / the project's own: --version %.2f (%.3f ms), export from the "
+          "store %.2f, every value an option %.2f" % (pv / v, pv, pst / st, ps / s))
 print("peer check: xsltproc with bench/peer.xsl gives %s" % peer_check)
 print()
 peak = {label: (rss, status) for label, rss, status in rows(peaks)}

@@ -5,6 +5,9 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# The copyright line of LICENSE, also the version resource's LegalCopyright.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SBREP_COPYRIGHT LIMIT_COUNT 1)
+
 if(WIN32)
   enable_language(RC)
   function(sbrep_version_resource target file_name file_type description)
@@ -12,6 +15,8 @@ if(WIN32)
     set(SBREP_RC_FILE_TYPE ${file_type})
     set(SBREP_RC_DESCRIPTION ${description})
     get_filename_component(SBREP_RC_INTERNAL_NAME ${file_name} NAME_WE)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/LICENSE)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in
                    ${PROJECT_BINARY_DIR}/version/${file_name}.rc @ONLY)
     target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/version/${file_name}.rc)
@@ -54,6 +59,11 @@ if(WIN32)
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/sbrep.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
 else()
+  # Exactly the API, versioned (cmake/libsbrep.map).
+  target_link_options(sbrep_library PRIVATE
+                      LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/libsbrep.map)
+  set_property(TARGET sbrep_library APPEND PROPERTY LINK_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/libsbrep.map)
   set_target_properties(sbrep_library PROPERTIES VERSION ${PROJECT_VERSION}
                         SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME sbrep)
   install(TARGETS sbrep_library EXPORT sbrepTargets

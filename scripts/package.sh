@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# The two packages an integrator installs from:
+# The packages an integrator installs from:
 #
-#   dist/sbrep_<version>_amd64.deb    the tool, libsbrep.so.<major>, the headers, the
-#                                     CMake package, sbrep.pc and the manual page, for
-#                                     Debian 12 (dpkg -i)
-#   dist/sbrep-<version>-win32.zip    sbrep.dll, its import library, sbrep.def,
-#                                     sbrep.exe, the headers and the README
+#   dist/libsbrep1_<version>_amd64.deb     libsbrep.so.<major>, for Debian 12
+#   dist/libsbrep-dev_<version>_amd64.deb  the headers, the libsbrep.so link, sbrep.pc
+#                                          and the CMake package
+#   dist/sbrep_<version>_amd64.deb         the tool and its manual page
+#   dist/sbrep-<version>-win32.zip         sbrep.dll, its import library, sbrep.def,
+#                                          sbrep.exe, the headers, the README and
+#                                          the licence texts
 #
 #   scripts/package.sh [--windows-build DIR] [--dist DIR]
 #
-# The .deb comes from a Release build of its own (build/package-deb, installed
-# below /usr); the .zip from the windows preset's build (build/windows, or the
-# given folder, which is then only brought up to date). --dist writes the two
-# files elsewhere than dist/. Needs the packages of scripts/setup.sh (dpkg-dev,
-# zip).
+# The .debs come from the source package in debian/ (dpkg-buildpackage -us -uc
+# -b, debhelper); the .zip from the windows preset's build (build/windows, or
+# the given folder, which is then only brought up to date). --dist writes the
+# files elsewhere than dist/. Needs the packages of scripts/setup.sh
+# (dpkg-dev, debhelper, zip).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -34,62 +36,34 @@ jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 
 version=$(sed -n 's/^project(sbrep VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "package.sh: no version in CMakeLists.txt" >&2; exit 1; }
-major=${version%%.*}
 mkdir -p "$dist"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sbrep-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# ---- dist/sbrep_<version>_amd64.deb ------------------------------------------------
+# ---- The Debian packages: libsbrep1, libsbrep-dev, sbrep ------------------------------
+# debian/ is the source package; dpkg-buildpackage writes its results beside the
+# source folder, so it builds a copy of the tree's files in a folder of its own.
+# SOURCE_DATE_EPOCH comes from debian/changelog: two builds give the same bytes.
+changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+if [[ $changelog_version != "$version" ]]; then
+  echo "package.sh: debian/changelog is at $changelog_version, CMakeLists.txt at $version" >&2
+  exit 1
+fi
+source_copy=$work/deb/sbrep-$version
+mkdir -p "$source_copy"
+git ls-files -z --cached --others --exclude-standard |
+  (cd "$root" && xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
+  tar --null -T - -c | tar -x -C "$source_copy"
+if ! (cd "$source_copy" && dpkg-buildpackage -us -uc -b -j"$jobs") >"$work/deb/build.log" 2>&1; then
+  cat "$work/deb/build.log" >&2
+  echo "package.sh: dpkg-buildpackage failed" >&2
+  exit 1
+fi
 arch=$(dpkg --print-architecture)
-deb_build=$root/build/package-deb
-cmake -S . -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$deb_build" -j "$jobs" --target sbrep_library sbrep_tool
-stage=$work/deb
-DESTDIR=$stage cmake --install "$deb_build" >/dev/null
-
-# Debian's conventions: stripped binaries, compressed manual page, the
-# documentation folder, a shlibs file naming the library's package, ldconfig
-# run through its trigger, and dependencies as dpkg-shlibdeps finds them.
-libdir=$(cd "$stage" && dirname "$(find usr -name "libsbrep.so.$version" -print -quit)")
-strip --strip-unneeded "$stage/$libdir/libsbrep.so.$version"
-strip "$stage/usr/bin/sbrep"
-gzip -9n "$stage/usr/share/man/man1/sbrep.1"
-install -D -m 0644 README.md "$stage/usr/share/doc/sbrep/README.md"
-gzip -9n "$stage/usr/share/doc/sbrep/README.md"
-printf 'sbrep (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- Orvantis <support@orvantis.invalid>  %s\n' \
-  "$version" "$version" "$(date -R -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}")" |
-  gzip -9n >"$stage/usr/share/doc/sbrep/changelog.Debian.gz"
-printf 'sbrep %s, the statements-export and settings module of Quillmark.\nCopyright Orvantis.\n' \
-  "$version" >"$stage/usr/share/doc/sbrep/copyright"
-
-mkdir -p "$work/shlibdeps/debian" "$stage/DEBIAN"
-printf 'Source: sbrep\n\nPackage: sbrep\nArchitecture: any\n' >"$work/shlibdeps/debian/control"
-depends=$(cd "$work/shlibdeps" && dpkg-shlibdeps -O -e"$stage/$libdir/libsbrep.so.$version" \
-  -e"$stage/usr/bin/sbrep" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
-# The library loads SQLite at run time (dlopen), which dpkg-shlibdeps cannot see.
-depends="$depends, libsqlite3-0 (>= 3.7.15)"
-echo "libsbrep $major sbrep (>= $version)" >"$stage/DEBIAN/shlibs"
-echo "activate-noawait ldconfig" >"$stage/DEBIAN/triggers"
-installed_size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
-cat >"$stage/DEBIAN/control" <<CONTROL
-Package: sbrep
-Version: $version
-Architecture: $arch
-Maintainer: Orvantis <support@orvantis.invalid>
-Installed-Size: $installed_size
-Depends: $depends
-Section: libs
-Priority: optional
-Description: Quillmark monthly statements export and settings module
- The statements-export and settings module of the Quillmark VAT invoicing
- suite, built for Linux: the shared library libsbrep.so with its C headers,
- CMake package and pkg-config file, and the command-line tool sbrep.
-CONTROL
-(cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
-find "$stage" -type d -exec chmod 0755 {} +
-deb=$dist/sbrep_${version}_${arch}.deb
-dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
-echo "package.sh: $deb"
+for package in libsbrep1 libsbrep-dev sbrep; do
+  mv "$work/deb/${package}_${version}_$arch.deb" "$dist/"
+  echo "package.sh: $dist/${package}_${version}_$arch.deb"
+done
 
 # ---- dist/sbrep-<version>-win32.zip ------------------------------------------------
 if [[ $windows_build == "$root/build/windows" && ! -f $windows_build/build.ninja ]]; then
@@ -100,7 +74,23 @@ name=sbrep-$version-win32
 zip_stage=$work/zip/$name
 cmake --install "$windows_build" --prefix "$zip_stage" >/dev/null
 install -m 0644 README.md "$zip_stage/README.md"
+# The licence texts: sbrep's own, and those of what is linked into sbrep.dll
+# and sbrep.exe (the GCC runtime with the C++ library, mingw-w64's runtime,
+# and expat when it is linked in), as Debian's packages of them give them.
+install -m 0644 LICENSE "$zip_stage/LICENSE.txt"
+licenses=$zip_stage/licenses
+install -d "$licenses"
+install -m 0644 /usr/share/doc/gcc-mingw-w64-base/copyright "$licenses/gcc-runtime.txt"
+install -m 0644 /usr/share/common-licenses/GPL-3 "$licenses/GPL-3.txt"
+install -m 0644 /usr/share/doc/mingw-w64-common/copyright "$licenses/mingw-w64-runtime.txt"
+if grep -qa 'expat_2\.' "$zip_stage/bin/sbrep.dll" "$zip_stage/bin/sbrep.exe"; then
+  install -m 0644 /usr/share/doc/libexpat1-dev/copyright "$licenses/expat.txt"
+fi
 zip=$dist/$name.zip
 rm -f "$zip"
-(cd "$work/zip" && find "$name" -print | sort | zip -X -q "$zip" -@)
+# Every entry dated from debian/changelog, like the .debs, so that two builds
+# of the same tree give the same bytes.
+epoch=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)
+find "$work/zip" -exec touch -h -d "@$epoch" {} +
+(cd "$work/zip" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -X -q "$zip" -@)
 echo "package.sh: $zip"

@@ -14,7 +14,7 @@ packages=(
   libexpat1-dev libsqlite3-dev googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb locales libc-l10n
   xsltproc time sqlite3 python3 clang libclang-rt-14-dev
-  zip unzip groff-base dpkg-dev
+  zip unzip groff-base dpkg-dev debhelper lintian
 )
 
 # True when every package above is installed already: then the machine is set

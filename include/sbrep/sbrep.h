@@ -5,8 +5,12 @@
  *  1. Narrow texts are zero-terminated, in the system's ANSI code page (code
  *     page 936 on the target systems).
  *  2. Nothing is thrown across them: every failure becomes the result -1.
- *  3. Calls must not overlap: they run on the host's user-interface thread and
- *     show modal windows there. */
+ *  3. SetSBRepData shows modal windows and belongs on the host's user-interface
+ *     thread. Its runs never overlap with another statements export (this one
+ *     or those of sbrep/export_statements.h): a call from another thread waits
+ *     while one runs. A call made on the same thread from inside a run (a
+ *     window message handled while the folder dialog is open) is not held
+ *     back, and must not be made. For an export without a person, see sbrep/export_statements.h. */
 #ifndef SBREP_SBREP_H
 #define SBREP_SBREP_H
 

@@ -9,10 +9,16 @@
  *  2. The result is a status: SBREP_OK, or one of the SBREP_ERROR_ values;
  *     SbrepGetLastSettingsError() then says why, as narrow text. Outputs are
  *     written only when the status is SBREP_OK, except that `length` is set
- *     whenever the text was produced (also for SBREP_ERROR_BUFFER).
+ *     whenever the text was produced (also for SBREP_ERROR_BUFFER). A call
+ *     that only reads and met a registry it could not read (natively: the
+ *     store busy past its wait, damaged, not a regular file) gives its
+ *     documented result (the default) with SBREP_OK, and the reason is then
+ *     not empty; a call that writes reports it as SBREP_ERROR_WRITE.
  *  3. Texts are zero-terminated narrow text in the system's ANSI code page
  *     (code page 936 on the target systems; GB18030 natively). A null text
- *     argument is the empty text.
+ *     argument is the empty text. A text argument that is no valid text of
+ *     that code page gives SBREP_ERROR_CONVERT before anything is read or
+ *     written.
  *  4. A text result goes into the caller's `buffer` of `buffer_size` bytes,
  *     with its terminating zero; `length` (may be null) receives its length
  *     without that zero. A buffer that cannot hold it gives SBREP_ERROR_BUFFER,
@@ -45,8 +51,8 @@ enum {
   SBREP_ERROR_BUFFER = 2,
   /* The registry refused a write; nothing of the call's value was written. */
   SBREP_ERROR_WRITE = 3,
-  /* A stored value is not what it must be (a form coordinate that is no
-   * integer). */
+  /* A text argument that the narrow code page cannot hold, or a stored value
+   * that is not what it must be (a form coordinate that is no integer). */
   SBREP_ERROR_CONVERT = 4,
   /* Anything else the module could not do (e.g. out of memory). */
   SBREP_ERROR_INTERNAL = 5
@@ -83,7 +89,8 @@ typedef struct SbrepFormPosition {
 SBREP_API const char* SBREP_STDCALL SbrepGetLastSettingsError(void);
 
 /* RegistryGetString: the stored string; empty when the value is missing;
- * `default_value` when there is no key or the value is of another kind. */
+ * `default_value` when there is no key, the value is of another kind or the
+ * registry cannot be read (convention 2). */
 SBREP_API int SBREP_STDCALL SbrepRegistryGetString(const char* sub_key, const char* value_name,
                                                    const char* default_value, const char* product,
                                                    char* buffer, size_t buffer_size,
@@ -103,17 +110,19 @@ SBREP_API int SBREP_STDCALL SbrepGetSetupDir(const char* product, char* buffer, 
 SBREP_API int SBREP_STDCALL SbrepGetSetupPath(const char* file_name, const char* product,
                                               char* buffer, size_t buffer_size, size_t* length);
 
-/* RegistryGetValueNames: the value names of "SOFTWARE\Orvantis\" + product +
- * "\" + sub_key, each followed by its zero, `*count` of them (a name may be
- * empty: the default value). `*opened` (may be null) is 1 when the key could
- * be opened, else 0 with no names. */
+/* RegistryGetValueNames: the value names of `sub_key` below the product key of
+ * rule 5 (unlike the C++ export, whose key is always "SOFTWARE\Orvantis\" +
+ * product + "\" + sub_key), each followed by its zero, `*count` of them (a
+ * name may be empty: the default value). `*opened` (may be null) is 1 when the
+ * key could be opened or created, else 0 with no names. */
 SBREP_API int SBREP_STDCALL SbrepRegistryGetValueNames(const char* sub_key, const char* product,
                                                        char* buffer, size_t buffer_size,
                                                        size_t* length, int* count, int* opened);
 
 /* RegistryPutString: stores `new_value` as a string value. The string stored
  * before goes into `previous` (may be null with previous_size 0 when not
- * wanted). A failed write gives SBREP_ERROR_WRITE. */
+ * wanted); when it does not fit, nothing is written (natively the read and the
+ * write are one transaction). A failed write gives SBREP_ERROR_WRITE. */
 SBREP_API int SBREP_STDCALL SbrepRegistryPutString(const char* sub_key, const char* value_name,
                                                    const char* new_value, const char* product,
                                                    char* previous, size_t previous_size,

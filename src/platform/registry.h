@@ -7,16 +7,38 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "sbrep/classes.h"
 #include "sbrep/system.h"
+#include "sbrep/sysutils.h"
 
 namespace platform {
 
 using System::AnsiString;
 
 enum class RegDataType { kNone, kString, kExpandString, kInteger, kBinary, kOther };
+
+// The registry itself could not be read, so that nothing can be said about any
+// value: natively the store file busy past the wait (RegistryBusyTimeoutMs),
+// locked, damaged, not a regular file, not a store of this version, replaced
+// while in use, or not readable by the user; on Windows a key that exists but
+// cannot be opened for reading. Unlike a missing key or value, or a value of
+// another kind, it is no answer about the settings.
+class ERegistryUnreadable : public Sysutils::ERegistryError {
+  using ERegistryError::ERegistryError;
+};
+
+// The calls that never throw (OpenKey, OpenKeyReadOnly, GetDataType,
+// ValueExists, DeleteValue, GetValueNames) note such a failure here instead,
+// and the reads note it as they throw it, per thread: the reason of the last one since
+// ClearRegistryFailure, empty when there was none. A caller that must tell "absent" from
+// "unreadable" clears it before and looks after.
+void ClearRegistryFailure();
+const AnsiString& RegistryFailure();
+// Notes `reason` (for the backends).
+void NoteRegistryFailure(const AnsiString& reason);
 
 class TRegistry {
  public:
@@ -48,10 +70,11 @@ class TRegistry {
 
   // A string value (plain or expandable, not expanded, ending at its first NUL).
   // Missing value: the empty text. Throws Sysutils::ERegistryError for a value of
-  // another kind or a failed read.
+  // another kind, ERegistryUnreadable when the registry cannot be read.
   AnsiString ReadString(const AnsiString& name) const;
-  // A 32-bit integer value. Throws Sysutils::ERegistryError for a missing value,
-  // a value of another kind or a failed read.
+  // A 32-bit integer value. Throws Sysutils::ERegistryError for a missing value
+  // or a value of another kind, ERegistryUnreadable when the registry cannot be
+  // read.
   int ReadInteger(const AnsiString& name) const;
 
   // Write a plain string / a 32-bit integer, replacing a value of any kind.
@@ -63,6 +86,20 @@ class TRegistry {
   // platform's class writes them; the exports never write these kinds.
   void WriteExpandString(const AnsiString& name, const AnsiString& value);
   void WriteBinaryData(const AnsiString& name, const void* data, std::size_t size);
+
+  // Reads the string value `name` as ReadString does, except that a value of
+  // another kind reads as the empty text, and writes `value` as a plain string
+  // in its place only when `accept` (given what was read) says so. Returns what
+  // was read. Natively the read and the write are one transaction, so that no
+  // other process's write comes between them; the Windows registry has no
+  // transactions, and there a write of another process may come between. Throws
+  // as ReadString and WriteString do; `accept` may throw, and nothing is then
+  // written.
+  AnsiString ExchangeString(const AnsiString& name, const AnsiString& value,
+                            const std::function<bool(const AnsiString& previous)>& accept);
+  // The same for a 32-bit integer: returns the integer that stood there, 0 for
+  // a missing value or one of another kind, and always writes.
+  int ExchangeInteger(const AnsiString& name, int value);
 
   // True when a value was deleted; false when there was none or it failed.
   bool DeleteValue(const AnsiString& name);
@@ -87,5 +124,11 @@ class TRegistry {
 // this version is never written to. On Windows it has no effect.
 void SetRegistryStorePath(const AnsiString& path);
 AnsiString RegistryStorePath();
+
+// Natively: how long a use of the store waits for another process's write to
+// end before it fails with ERegistryUnreadable: $SBREP_REGISTRY_BUSY_MS when
+// set to a number of milliseconds (0 to 60000), else 10000. Read when the
+// store is opened.
+int RegistryBusyTimeoutMs();
 
 }  // namespace platform

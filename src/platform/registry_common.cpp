@@ -8,7 +8,18 @@ namespace {
 // The registry's limit on a key name.
 constexpr std::size_t kMaxKeyNameLength = 255;
 
+AnsiString& ThreadFailure() {
+  thread_local AnsiString reason;
+  return reason;
+}
+
 }  // namespace
+
+void ClearRegistryFailure() { ThreadFailure() = AnsiString(); }
+
+const AnsiString& RegistryFailure() { return ThreadFailure(); }
+
+void NoteRegistryFailure(const AnsiString& reason) { ThreadFailure() = reason; }
 
 std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key) {
   std::u16string path = WideFromAnsi(key.view());

@@ -11,7 +11,11 @@
 //
 // Several processes may use the file at once: the rollback journal, a busy
 // timeout, and BEGIN IMMEDIATE for every write so that no write is lost to a
-// lock upgrade. synchronous=FULL makes every committed write durable. Reading
+// lock upgrade. synchronous=FULL makes every committed write durable. A busy
+// store is waited for a bounded time (RegistryBusyTimeoutMs), then the use
+// fails with its reason. Every use is one transaction that first checks that
+// the file is still the one the connection opened and still a store, and
+// drops the key ids it has kept once anyone else has written the file. Reading
 // writes nothing: the file is opened read-only until the first write, so that
 // a store in a folder the user may not write (or on a read-only medium) stays
 // readable and no journal file appears beside it.
@@ -28,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "platform/registry.h"
@@ -42,7 +47,8 @@ namespace {
 // "SBRG": tells our store from any other SQLite database, which is never touched.
 constexpr int kApplicationId = 0x53425247;
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 15000;
+constexpr int kDefaultBusyTimeoutMs = 10000;
+constexpr long kMaxBusyTimeoutMs = 60000;
 constexpr std::int64_t kHiveKeyId = 1;
 // The Windows registry's limits, in UTF-16 units, kept so that both builds
 // refuse the same names.
@@ -104,9 +110,21 @@ struct DatabaseCloser {
 };
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 
+std::string StoreName(const std::string& path) { return "注册表存储“" + path + "”"; }
+
 // Every SQLite failure becomes one exception: what was tried, what SQLite said.
+// It counts as a store that cannot be read; a write reports its own failure as
+// a failed write (TRegistry::Impl::Write).
+std::string StoreErrorText(sqlite3* db, const std::string& what_utf8) {
+  std::string reason = what_utf8 + "：" + Sqlite().errmsg(db);
+  if ((Sqlite().extended_errcode(db) & 0xFF) == SQLITE_BUSY) {
+    reason += "（另一进程正在使用，已等待" + std::to_string(RegistryBusyTimeoutMs()) + "毫秒）";
+  }
+  return reason;
+}
+
 [[noreturn]] void ThrowStoreError(sqlite3* db, const std::string& what_utf8) {
-  throw Sysutils::ERegistryError(AnsiFromUtf8(what_utf8 + "：" + Sqlite().errmsg(db)));
+  throw ERegistryUnreadable(AnsiFromUtf8(StoreErrorText(db, what_utf8)));
 }
 
 // A prepared statement. With a `slot`, it is prepared once per connection and
@@ -149,11 +167,18 @@ class Statement {
     return *this;
   }
   // True while a row is there; throws on an error.
-  bool Step(const std::string& what) {
+  // `what` (text, or a function giving it, for a text composed only when
+  // needed) says what was tried when SQLite fails.
+  template <typename What>
+  bool Step(const What& what) {
     const int rc = Sqlite().step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    ThrowStoreError(db_, what);
+    if constexpr (std::is_invocable_v<const What&>) {
+      ThrowStoreError(db_, what());
+    } else {
+      ThrowStoreError(db_, std::string(what));
+    }
   }
   int ColumnType(int index) const { return Sqlite().column_type(stmt_, index); }
   std::int64_t Int(int index) const { return Sqlite().column_int64(stmt_, index); }
@@ -175,8 +200,8 @@ void Execute(sqlite3* db, const char* sql, const std::string& what) {
   if (Sqlite().exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ThrowStoreError(db, what);
 }
 
-// A write transaction, taken with the write lock at once; rolled back unless
-// committed.
+// A write transaction on a bare connection (creating the schema), taken with
+// the write lock at once; rolled back unless committed.
 class WriteTransaction {
  public:
   explicit WriteTransaction(sqlite3* db) : db_(db) {
@@ -199,25 +224,54 @@ class WriteTransaction {
 
 enum class Identity { kStore, kEmpty, kForeign };
 
-std::int64_t PragmaInt(sqlite3* db, const char* sql) {
-  Statement pragma(db, sql);
+// The statements of a transaction and of the identification, prepared once
+// per connection where a connection keeps them (Store), else each time.
+struct Prepared {
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* version = nullptr;
+  sqlite3_stmt* application_id = nullptr;
+  sqlite3_stmt* user_version = nullptr;
+
+  void Finalize() {
+    for (sqlite3_stmt** slot : {&begin, &commit, &version, &application_id, &user_version}) {
+      Sqlite().finalize(*slot);
+      *slot = nullptr;
+    }
+  }
+};
+
+std::int64_t PragmaInt(sqlite3* db, const char* sql, sqlite3_stmt** slot = nullptr) {
+  Statement pragma(db, sql, slot);
   return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
 }
 
 // What the file is, found by reading alone: our store (application id and
 // schema version), a database without any table yet (a new file), or anything
 // else, which is never written to.
-Identity Identify(sqlite3* db) {
+Identity Identify(sqlite3* db, Prepared* prepared = nullptr) {
   // Plain pragmas rather than one query over the pragma functions: far cheaper
   // to prepare; outside a write transaction IdentifyNow holds them in one read.
-  const std::int64_t id = PragmaInt(db, "PRAGMA application_id");
+  const std::int64_t id =
+      PragmaInt(db, "PRAGMA application_id", prepared ? &prepared->application_id : nullptr);
   if (id == kApplicationId) {
-    return PragmaInt(db, "PRAGMA user_version") == kSchemaVersion ? Identity::kStore
-                                                                  : Identity::kForeign;
+    return PragmaInt(db, "PRAGMA user_version", prepared ? &prepared->user_version : nullptr) ==
+                   kSchemaVersion
+               ? Identity::kStore
+               : Identity::kForeign;
   }
   if (id != 0) return Identity::kForeign;
   return PragmaInt(db, "SELECT count(*) FROM sqlite_schema") == 0 ? Identity::kEmpty
                                                                   : Identity::kForeign;
+}
+
+// SQLite's count of other connections' commits to the file as this connection
+// last saw it. Read inside a transaction it is the file's state of that
+// transaction: it moves when another process commits, and when the file is
+// overwritten in place (a backup copied over it), whose change counter differs.
+std::int64_t DataVersion(sqlite3* db, sqlite3_stmt** slot = nullptr) {
+  Statement version(db, "PRAGMA data_version", slot);
+  return version.Step("读取注册表存储失败") ? version.Int(0) : 0;
 }
 
 // Key ids by their folded paths (as Store::key_ids) of the store's first keys:
@@ -246,20 +300,27 @@ void ReadFirstKeys(sqlite3* db, KeyIds& key_ids) {
 // Identify in one read transaction: its reads must see one state of the file,
 // not the "no id yet" of before and the tables of after another process's
 // creation of the store. With `key_ids`, a store's first keys are read in the
-// same transaction.
-// Throws Sysutils::ERegistryError; `failure` (when given) gets SQLite's extended
+// same transaction; `data_version` gets the state they belong to.
+// Throws ERegistryUnreadable; `failure` (when given) gets SQLite's extended
 // code of what failed, which the rollback would otherwise overwrite.
-Identity IdentifyNow(sqlite3* db, int* failure = nullptr, KeyIds* key_ids = nullptr) {
-  Execute(db, "BEGIN", "读取注册表存储的文件头失败");
+// `prepared`, when given, keeps the statements for the connection's later
+// transactions.
+Identity IdentifyNow(sqlite3* db, const std::string& path, std::int64_t& data_version,
+                     int* failure = nullptr, KeyIds* key_ids = nullptr,
+                     Prepared* prepared = nullptr) {
+  const auto what = [&] { return "读取" + StoreName(path) + "失败"; };
+  Statement(db, "BEGIN", prepared ? &prepared->begin : nullptr).Step(what);
   try {
-    const Identity identity = Identify(db);
+    data_version = DataVersion(db, prepared ? &prepared->version : nullptr);
+    const Identity identity = Identify(db, prepared);
     if (identity == Identity::kStore && key_ids) ReadFirstKeys(db, *key_ids);
-    Execute(db, "COMMIT", "读取注册表存储的文件头失败");
+    Statement(db, "COMMIT", prepared ? &prepared->commit : nullptr).Step(what);
     return identity;
-  } catch (...) {
+  } catch (const Sysutils::ERegistryError&) {
     if (failure) *failure = Sqlite().extended_errcode(db);
+    const std::string reason = StoreErrorText(db, what());
     Sqlite().exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+    throw ERegistryUnreadable(AnsiFromUtf8(reason));
   }
 }
 
@@ -299,13 +360,21 @@ StoreLocation ChooseStore() {
   return {AnsiFromUtf8(folder + "/sbrep/registry.db"), true};
 }
 
-Database Connect(const std::string& path, int flags) {
+// Null when the file cannot be opened; `failure` (when given) gets SQLite's reason.
+Database Connect(const std::string& path, int flags, std::string* failure = nullptr) {
   sqlite3* raw = nullptr;
   const int rc = Sqlite().open_v2(path.c_str(), &raw, flags, nullptr);
   Database db(raw);
-  if (rc != SQLITE_OK) return nullptr;
-  Sqlite().busy_timeout(db.get(), kBusyTimeoutMs);
+  if (rc != SQLITE_OK) {
+    if (failure) *failure = raw ? Sqlite().errmsg(raw) : "out of memory";
+    return nullptr;
+  }
+  Sqlite().busy_timeout(db.get(), RegistryBusyTimeoutMs());
   return db;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The store file of the process: one connection, shared by every TRegistry,
@@ -316,15 +385,21 @@ Database Connect(const std::string& path, int flags) {
 struct Store {
   Database db;
   bool writable = false;
-  std::string path;  // UTF-8
-  dev_t device = 0;
-  ino_t inode = 0;
-  pid_t owner = 0;  // a connection must not be used across fork()
-  // Ids of keys found or created, by their folded path. The store has no way
-  // to delete a key, so an id once found stays right for this file.
+  std::string path;     // UTF-8
+  struct stat file {};  // the file `db` opened, as the path named it then
+  pid_t owner = 0;      // a connection must not be used across fork()
+  // Ids of keys found or created, by their folded path, valid for the state of
+  // the file `data_version` names: the store never deletes a key, but a file
+  // written by anyone else may be another store copied over this one. When the
+  // version moves they are dropped and `generation` counts on, so that the open
+  // keys look their ids up again (TRegistry::Impl::KeyId).
   KeyIds key_ids;
+  std::int64_t data_version = -1;
+  std::uint64_t generation = 0;
 
-  // The look-ups prepared once on `db` (see Statement).
+  // The statements prepared once on `db` (see Statement).
+  Prepared prepared;
+  sqlite3_stmt* begin_immediate = nullptr;
   sqlite3_stmt* find_key = nullptr;
   sqlite3_stmt* value_type = nullptr;
   sqlite3_stmt* value = nullptr;
@@ -341,43 +416,138 @@ struct Store {
   }
 
   void FinalizeStatements() {
-    for (sqlite3_stmt** slot : {&find_key, &value_type, &value, &value_names}) {
+    prepared.Finalize();
+    for (sqlite3_stmt** slot : {&begin_immediate, &find_key, &value_type, &value, &value_names}) {
       Sqlite().finalize(*slot);
       *slot = nullptr;
     }
   }
 
+  void ForgetKeyIds() {
+    key_ids.clear();
+    ++generation;
+  }
+
+  // Called first in every transaction, before it reads anything. The path
+  // must still name the file the connection has open (a file moved over it
+  // leaves the connection on the old one, where writes would be lost). Once
+  // anyone else has written the file (its size or time moved, or SQLite saw
+  // another change counter), it must still be a store, and the kept ids are
+  // dropped. SQLite trusts its page cache while the change counter in the
+  // file's header is the one it saw, which a file copied over the store may
+  // share: a file that changed under the connection is read afresh. Costs one
+  // stat() and a pragma that reads nothing SQLite does not read anyway.
+  void CheckIdentity() {
+    struct stat now;
+    if (stat(path.c_str(), &now) != 0 || !SameFile(now, file)) {
+      throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "在使用中被删除或被另一文件替换"));
+    }
+    const bool written = now.st_size != file.st_size || now.st_mtim.tv_sec != file.st_mtim.tv_sec ||
+                         now.st_mtim.tv_nsec != file.st_mtim.tv_nsec;
+    if (written) {
+      Sqlite().db_release_memory(db.get());
+      file = now;
+    }
+    const std::int64_t seen = DataVersion(db.get(), &prepared.version);
+    if (!written && seen == data_version) return;
+    if (Identify(db.get(), &prepared) != Identity::kStore) {
+      throw ERegistryUnreadable(
+          AnsiFromUtf8(StoreName(path) + "在使用中被替换为不是注册表存储的文件"));
+    }
+    ForgetKeyIds();
+    data_version = seen;
+  }
+
+  // After a commit of this connection's own: its size and time are not
+  // another's write.
+  void NoteOwnWrite() {
+    struct stat now;
+    if (stat(path.c_str(), &now) == 0 && SameFile(now, file)) file = now;
+  }
+
   // Reopens the file for writing; with `initialise` a missing file is created
   // and an empty database gets the store's schema. False when the file cannot
   // be written or is no store. Nothing is written before the file has been read
-  // and found to be ours or empty.
+  // and found to be ours or empty. Throws ERegistryUnreadable when it cannot be
+  // read (busy past the wait, damaged).
   bool MakeWritable(bool initialise) {
     if (writable) return true;
     Database rw = Connect(path, SQLITE_OPEN_READWRITE | (initialise ? SQLITE_OPEN_CREATE : 0));
     // SQLite opens a file it may not write read-only without a word.
     if (!rw || Sqlite().db_readonly(rw.get(), "main") != 0) return false;
+    std::int64_t version_now = 0;
+    const Identity identity = IdentifyNow(rw.get(), path, version_now);
+    if (identity == Identity::kForeign) return false;
+    if (identity == Identity::kEmpty && !initialise) return false;
     try {
-      const Identity identity = IdentifyNow(rw.get());
-      if (identity == Identity::kForeign) return false;
-      if (identity == Identity::kEmpty && !initialise) return false;
       // A store of an earlier version may be in WAL mode: back to the rollback
       // journal, when no other process has it open (else on a later write).
       Sqlite().exec(rw.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
       Execute(rw.get(), "PRAGMA synchronous = FULL", "设置注册表存储的同步方式失败");
       if (identity == Identity::kEmpty && !PrepareStore(rw.get())) return false;
+      // The schema just written is this connection's own: a version seen after
+      // it, and no one else's write since.
+      if (identity == Identity::kEmpty) version_now = DataVersion(rw.get());
     } catch (const Sysutils::ERegistryError&) {
       return false;
     }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
     FinalizeStatements();
     db = std::move(rw);
     writable = true;
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
-      device = info.st_dev;
-      inode = info.st_ino;
-    }
+    file = info;
+    // Another connection: what the first one saw says nothing of this one's
+    // count, and the file may have changed in between.
+    ForgetKeyIds();
+    data_version = version_now;
     return true;
   }
+};
+
+// One transaction of a use of the store, with its identity check first (see
+// Store::CheckIdentity); a write takes the write lock at once, so that no write
+// is lost to a lock upgrade. Rolled back unless committed.
+class Transaction {
+ public:
+  Transaction(Store& store, bool write) : store_(store), write_(write) {
+    sqlite3* db = store_.db.get();
+    {
+      Statement begin(db, write ? "BEGIN IMMEDIATE" : "BEGIN",
+                      write ? &store_.begin_immediate : &store_.prepared.begin);
+      begin.Step([&] {
+        return write ? "锁定" + StoreName(store_.path) + "以写入失败"
+                     : "读取" + StoreName(store_.path) + "失败";
+      });
+    }
+    open_ = true;
+    try {
+      store_.CheckIdentity();
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+  ~Transaction() { Rollback(); }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    {
+      Statement commit(store_.db.get(), "COMMIT", &store_.prepared.commit);
+      commit.Step([&] { return "提交" + StoreName(store_.path) + "的事务失败"; });
+    }
+    open_ = false;
+    if (write_) store_.NoteOwnWrite();
+  }
+
+ private:
+  void Rollback() {
+    if (open_) Sqlite().exec(store_.db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    open_ = false;
+  }
+  Store& store_;
+  bool write_;
+  bool open_ = false;
 };
 
 std::recursive_mutex& StoreMutex() {
@@ -391,9 +561,13 @@ std::shared_ptr<Store>& CurrentStore() {
 }
 
 // The store for a look-up (`create` false) or for creating keys. Nothing when
-// there is no store file (then SQLite is not even loaded), SQLite cannot be
-// loaded, or the file cannot be opened or is no store; without `create` an
-// empty database is no store either, since it holds nothing to find. The
+// there is no store file (then SQLite is not even loaded), or, for a look-up,
+// when the file is an empty database, which holds nothing to find; with
+// `create`, also when the file cannot be created or written. Throws
+// ERegistryUnreadable when the file is there but cannot be read as a store:
+// not a regular file (refused before SQLite opens it, which would wait on a
+// FIFO), not readable, busy past the wait, damaged, another program's
+// database or a store of a later version, or SQLite cannot be loaded. The
 // caller holds StoreMutex().
 std::shared_ptr<Store> AcquireStore(bool create) {
   const StoreLocation location = ChooseStore();
@@ -401,44 +575,53 @@ std::shared_ptr<Store> AcquireStore(bool create) {
   std::shared_ptr<Store>& current = CurrentStore();
   struct stat info;
   const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    current.reset();
+    throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "不是普通文件"));
+  }
   if (exists && current && current->owner == getpid() && current->path == path &&
-      current->device == info.st_dev && current->inode == info.st_ino) {
+      SameFile(current->file, info)) {
     if (!create || current->writable) return current;
   } else {
     current.reset();  // another file now, or none: the old connection is done with
     if (!exists && !create) return nullptr;
   }
-  if (LoadSqlite() == nullptr) return nullptr;
+  if (LoadSqlite() == nullptr) {
+    throw ERegistryUnreadable(AnsiFromUtf8("无法加载SQLite，" + StoreName(path) + "不能打开"));
+  }
 
   auto store = current ? current : std::make_shared<Store>();
   store->path = path;
   store->owner = getpid();
-  if (exists) {
-    store->device = info.st_dev;
-    store->inode = info.st_ino;
-  }
+  if (exists) store->file = info;
   if (!store->db && exists) {
-    store->db = Connect(path, SQLITE_OPEN_READONLY);
-    if (!store->db) return nullptr;
-    try {
-      Identity identity;
-      int failure = SQLITE_OK;
-      try {
-        identity = IdentifyNow(store->db.get(), &failure, &store->key_ids);
-      } catch (const Sysutils::ERegistryError&) {
-        // A writer killed in the middle of a write left its journal: only a
-        // connection that may write can roll it back before anyone reads.
-        if (failure != SQLITE_READONLY_ROLLBACK || !store->MakeWritable(false)) {
-          throw;
-        }
-        identity = IdentifyNow(store->db.get(), nullptr, &store->key_ids);
-      }
-      if (identity == Identity::kForeign || (identity == Identity::kEmpty && !create)) {
-        return nullptr;
-      }
-    } catch (const Sysutils::ERegistryError&) {
-      return nullptr;
+    std::string failure_text;
+    store->db = Connect(path, SQLITE_OPEN_READONLY, &failure_text);
+    if (!store->db) {
+      throw ERegistryUnreadable(AnsiFromUtf8("打开" + StoreName(path) + "失败：" + failure_text));
     }
+    Identity identity;
+    int failure = SQLITE_OK;
+    try {
+      identity = IdentifyNow(store->db.get(), path, store->data_version, &failure, &store->key_ids,
+                             &store->prepared);
+    } catch (const ERegistryUnreadable&) {
+      // A writer killed in the middle of a write left its journal: only a
+      // connection that may write can roll it back before anyone reads.
+      if (failure != SQLITE_READONLY_ROLLBACK) throw;
+      if (!store->MakeWritable(false)) {
+        throw ERegistryUnreadable(
+            AnsiFromUtf8(StoreName(path) +
+                         "有一次中断的写入留下的日志，只有能写入存储及其文件夹的用户才能恢复它"));
+      }
+      identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &store->key_ids,
+                             &store->prepared);
+    }
+    if (identity == Identity::kForeign) {
+      throw ERegistryUnreadable(AnsiFromUtf8(
+          StoreName(path) + "不是本程序的注册表存储（另一程序的数据库，或更高版本的存储）"));
+    }
+    if (identity == Identity::kEmpty && !create) return nullptr;
   }
   if (create) {
     if (location.is_default && !exists) {
@@ -454,10 +637,12 @@ std::shared_ptr<Store> AcquireStore(bool create) {
 }  // namespace
 
 struct TRegistry::Impl {
-  std::shared_ptr<Store> store;     // the store the open key is in
-  std::optional<std::int64_t> key;  // the open key's id
-  AnsiString key_path;              // for messages
-  bool read_only = false;           // opened with OpenKeyReadOnly
+  std::shared_ptr<Store> store;        // the store the open key is in
+  std::optional<std::int64_t> key;     // the open key's id
+  std::vector<std::u16string> levels;  // its path, to look the id up again
+  std::uint64_t generation = 0;        // the store's generation `key` belongs to
+  AnsiString key_path;                 // for messages
+  bool read_only = false;              // opened with OpenKeyReadOnly
 
   std::string Where(const AnsiString& name) const {
     return "“" + Utf8FromAnsi(name.view()) + "”（HKEY_LOCAL_MACHINE\\" +
@@ -481,20 +666,35 @@ struct TRegistry::Impl {
     }
     if (store->writable) return db;
     if (!store->MakeWritable(false)) {
-      throw Sysutils::ERegistryError(AnsiFromUtf8("写入注册表值" + Where(name) +
-                                                  "失败：注册表存储“" + store->path + "”不能写入"));
+      throw Sysutils::ERegistryError(AnsiFromUtf8("写入注册表值" + Where(name) + "失败：" +
+                                                  StoreName(store->path) + "不能写入"));
     }
     return store->db.get();
   }
 
-  // The id of the key at `levels`, or nothing when a level is missing.
-  std::optional<std::int64_t> Find(const std::vector<std::u16string>& levels) const {
+  // The id of the key at `path`, from the kept ids alone; nothing when a level
+  // is not among them.
+  std::optional<std::int64_t> FindKept(const std::vector<std::u16string>& path) const {
+    std::optional<std::int64_t> id = kHiveKeyId;
+    std::string folded_path;
+    for (const auto& level : path) {
+      folded_path += Folded(level) + '\\';
+      const auto known = store->key_ids.find(folded_path);
+      if (known == store->key_ids.end()) return std::nullopt;
+      id = known->second;
+    }
+    return id;
+  }
+
+  // The id of the key at `path`, or nothing when a level is missing. Inside a
+  // transaction.
+  std::optional<std::int64_t> Find(const std::vector<std::u16string>& path) const {
     std::int64_t id = kHiveKeyId;
-    std::string path;  // folded, each level followed by a backslash
-    for (const auto& level : levels) {
+    std::string folded_path;  // each level followed by a backslash
+    for (const auto& level : path) {
       const std::string folded = Folded(level);
-      path += folded + '\\';
-      const auto known = store->key_ids.find(path);
+      folded_path += folded + '\\';
+      const auto known = store->key_ids.find(folded_path);
       if (known != store->key_ids.end()) {
         id = known->second;
         continue;
@@ -505,16 +705,33 @@ struct TRegistry::Impl {
       find.Bind(1, id).Bind(2, folded);
       if (!find.Step("查找注册表键失败")) return std::nullopt;
       id = find.Int(0);
-      store->key_ids.emplace(path, id);
+      store->key_ids.emplace(folded_path, id);
     }
     return id;
   }
 
-  std::int64_t Create(const std::vector<std::u16string>& levels) {
+  // The open key's id in the file as the current transaction sees it: looked
+  // up again when the kept ids were dropped since it was found.
+  std::int64_t KeyId(const AnsiString& name) {
+    Db(name);
+    if (generation != store->generation) {
+      const std::optional<std::int64_t> id = Find(levels);
+      if (!id) {
+        throw Sysutils::ERegistryError(AnsiFromUtf8("访问注册表值" + Where(name) +
+                                                    "失败：键已不存在（" + StoreName(store->path) +
+                                                    "在使用中被替换）"));
+      }
+      key = id;
+      generation = store->generation;
+    }
+    return *key;
+  }
+
+  std::int64_t Create(const std::vector<std::u16string>& path) {
     sqlite3* db = store->db.get();
-    WriteTransaction transaction(db);
+    Transaction transaction(*store, true);
     std::int64_t id = kHiveKeyId;
-    for (const auto& level : levels) {
+    for (const auto& level : path) {
       Statement find(db, "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
       find.Bind(1, id).Bind(2, Folded(level));
       if (find.Step("查找注册表键失败")) {
@@ -530,8 +747,39 @@ struct TRegistry::Impl {
     return id;
   }
 
+  // The type and text of value `name` of the open key, inside a transaction;
+  // nothing when there is no such value.
+  struct Stored {
+    std::uint32_t type;
+    int column_type;
+    std::int64_t number;
+    std::string text;
+  };
+  std::optional<Stored> Lookup(const AnsiString& name) {
+    const std::int64_t id = KeyId(name);
+    Statement find(store->db.get(),
+                   "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
+                   &store->value);
+    find.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+    if (!find.Step([&] { return "读取注册表值" + Where(name) + "失败"; })) return std::nullopt;
+    return Stored{static_cast<std::uint32_t>(find.Int(0)), find.ColumnType(1), find.Int(1),
+                  find.Text(1)};
+  }
+
+  // The value as ReadString gives it; nothing for a value of another kind.
+  static std::optional<AnsiString> StringOf(const std::optional<Stored>& stored) {
+    if (!stored) return AnsiString();
+    const RegDataType kind = KindOfTypeCode(stored->type);
+    if (kind != RegDataType::kString && kind != RegDataType::kExpandString) return std::nullopt;
+    const std::string& text = stored->text;
+    return AnsiFromUtf8(std::string_view(text).substr(0, text.find('\0')));
+  }
+
   // Writes one value, replacing one of any kind; keeps its place in the listing.
-  void Write(const AnsiString& name, int type, const std::function<void(Statement&)>& bind_data) {
+  // `before`, given the value that stands there now (in the same transaction),
+  // decides whether the write happens.
+  void Write(const AnsiString& name, int type, const std::function<void(Statement&)>& bind_data,
+             const std::function<bool()>& before = nullptr) {
     const std::lock_guard lock(StoreMutex());
     const std::u16string wide = WideFromAnsi(name.view());
     if (wide.size() > kMaxValueNameLength) {
@@ -541,12 +789,14 @@ struct TRegistry::Impl {
     }
     sqlite3* handle = WritableDb(name);
     try {
-      WriteTransaction transaction(handle);
+      Transaction transaction(*store, true);
+      const std::int64_t id = KeyId(name);
+      if (before && !before()) return;
       Statement upsert(handle,
                        "INSERT INTO registry_value (key, name, folded, type, data) "
                        "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (key, folded) "
                        "DO UPDATE SET type = excluded.type, data = excluded.data");
-      upsert.Bind(1, *key).Bind(2, Utf8FromWide(wide)).Bind(3, Folded(wide)).Bind(4, type);
+      upsert.Bind(1, id).Bind(2, Utf8FromWide(wide)).Bind(3, Folded(wide)).Bind(4, type);
       bind_data(upsert);
       upsert.Step("写入");
       transaction.Commit();
@@ -566,7 +816,7 @@ TRegistry::~TRegistry() {
 
 bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
   CloseKey();
-  const auto levels = KeyPathLevels(key);
+  auto levels = KeyPathLevels(key);
   if (!levels) return false;
   const std::lock_guard lock(StoreMutex());
   try {
@@ -575,10 +825,22 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
     std::shared_ptr<Store> store = AcquireStore(false);
     std::optional<std::int64_t> id;
     impl_->store = store;
-    if (store) id = impl_->Find(*levels);
+    if (store) {
+      // A kept id costs no read here; the use that follows checks it in its
+      // own transaction.
+      id = impl_->FindKept(*levels);
+      if (!id) {
+        Transaction transaction(*store, false);
+        id = impl_->Find(*levels);
+        transaction.Commit();
+      }
+    }
     if (!id && can_create) {
       if (!store) store = AcquireStore(true);
-      if (!store || !store->MakeWritable(true)) return false;
+      if (!store || !store->MakeWritable(true)) {
+        impl_->store.reset();
+        return false;
+      }
       impl_->store = store;
       id = impl_->Create(*levels);
     }
@@ -587,12 +849,16 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
       return false;
     }
     impl_->key = id;
+    impl_->generation = store->generation;
+    impl_->levels = std::move(*levels);
     impl_->key_path = key;
     return true;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error.Message());
   } catch (const Sysutils::ERegistryError&) {
-    impl_->store.reset();
-    return false;
   }
+  impl_->store.reset();
+  return false;
 }
 
 bool TRegistry::OpenKeyReadOnly(const AnsiString& key) {
@@ -605,6 +871,7 @@ void TRegistry::CloseKey() {
   const std::lock_guard lock(StoreMutex());
   impl_->store.reset();
   impl_->key.reset();
+  impl_->levels.clear();
   impl_->key_path = AnsiString();
   impl_->read_only = false;
 }
@@ -615,54 +882,77 @@ RegDataType TRegistry::GetDataType(const AnsiString& name) const {
   const std::lock_guard lock(StoreMutex());
   if (!impl_->key) return RegDataType::kNone;
   try {
-    Statement find(impl_->Db(name),
-                   "SELECT type FROM registry_value WHERE key = ?1 AND folded = ?2",
-                   &impl_->store->value_type);
-    find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
-    if (!find.Step("读取注册表值失败")) return RegDataType::kNone;
-    return KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0)));
+    impl_->Db(name);
+    Transaction transaction(*impl_->store, false);
+    const std::int64_t id = impl_->KeyId(name);
+    RegDataType kind = RegDataType::kNone;
+    {
+      Statement find(impl_->store->db.get(),
+                     "SELECT type FROM registry_value WHERE key = ?1 AND folded = ?2",
+                     &impl_->store->value_type);
+      find.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+      if (find.Step("读取注册表值失败")) {
+        kind = KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0)));
+      }
+    }
+    transaction.Commit();
+    return kind;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error.Message());
   } catch (const Sysutils::ERegistryError&) {
-    return RegDataType::kNone;
   }
+  return RegDataType::kNone;
 }
 
 bool TRegistry::ValueExists(const AnsiString& name) const {
   return GetDataType(name) != RegDataType::kNone;
 }
 
-AnsiString TRegistry::ReadString(const AnsiString& name) const {
-  const std::lock_guard lock(StoreMutex());
-  sqlite3* db = impl_->Db(name);
-  Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
-                 &impl_->store->value);
-  find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
-  if (!find.Step("读取注册表值" + impl_->Where(name) + "失败")) return AnsiString();
-  const RegDataType kind = KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0)));
-  if (kind != RegDataType::kString && kind != RegDataType::kExpandString) {
-    throw Sysutils::ERegistryError(
-        AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是字符串，无法读取"));
+// Runs a read that throws, noting a store that cannot be read (see
+// RegistryFailure) on its way out.
+template <typename Read>
+auto Noted(Read&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error.Message());
+    throw;
   }
-  std::string text = find.Text(1);
-  text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-  return AnsiFromUtf8(text);
+}
+
+AnsiString TRegistry::ReadString(const AnsiString& name) const {
+  return Noted([&] {
+    const std::lock_guard lock(StoreMutex());
+    impl_->Db(name);
+    Transaction transaction(*impl_->store, false);
+    const std::optional<AnsiString> text = Impl::StringOf(impl_->Lookup(name));
+    if (!text) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是字符串，无法读取"));
+    }
+    transaction.Commit();
+    return *text;
+  });
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {
-  const std::lock_guard lock(StoreMutex());
-  sqlite3* db = impl_->Db(name);
-  Statement find(db, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
-                 &impl_->store->value);
-  find.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
-  if (!find.Step("读取注册表值" + impl_->Where(name) + "失败")) {
-    throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"));
-  }
-  const std::int64_t number = find.Int(1);
-  if (KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0))) != RegDataType::kInteger ||
-      find.ColumnType(1) != SQLITE_INTEGER || number < INT32_MIN || number > INT32_MAX) {
-    throw Sysutils::ERegistryError(
-        AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是整数，无法读取"));
-  }
-  return static_cast<int>(number);
+  return Noted([&] {
+    const std::lock_guard lock(StoreMutex());
+    impl_->Db(name);
+    Transaction transaction(*impl_->store, false);
+    const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+    if (!stored) {
+      throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"));
+    }
+    if (KindOfTypeCode(stored->type) != RegDataType::kInteger ||
+        stored->column_type != SQLITE_INTEGER || stored->number < INT32_MIN ||
+        stored->number > INT32_MAX) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是整数，无法读取"));
+    }
+    transaction.Commit();
+    return static_cast<int>(stored->number);
+  });
 }
 
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
@@ -683,6 +973,35 @@ void TRegistry::WriteBinaryData(const AnsiString& name, const void* data, std::s
   impl_->Write(name, kRegBinary, [&](Statement& s) { s.BindBlob(5, data, size); });
 }
 
+AnsiString TRegistry::ExchangeString(const AnsiString& name, const AnsiString& value,
+                                     const std::function<bool(const AnsiString&)>& accept) {
+  const std::string text = Utf8FromAnsi(value.view());
+  AnsiString previous;
+  impl_->Write(
+      name, kRegSz, [&](Statement& s) { s.Bind(5, text); },
+      [&] {
+        previous = Impl::StringOf(impl_->Lookup(name)).value_or(AnsiString());
+        return accept(previous);
+      });
+  return previous;
+}
+
+int TRegistry::ExchangeInteger(const AnsiString& name, int value) {
+  int previous = 0;
+  impl_->Write(
+      name, kRegDword, [&](Statement& s) { s.Bind(5, std::int64_t{value}); },
+      [&] {
+        const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+        if (stored && KindOfTypeCode(stored->type) == RegDataType::kInteger &&
+            stored->column_type == SQLITE_INTEGER && stored->number >= INT32_MIN &&
+            stored->number <= INT32_MAX) {
+          previous = static_cast<int>(stored->number);
+        }
+        return true;
+      });
+  return previous;
+}
+
 bool TRegistry::DeleteValue(const AnsiString& name) {
   const std::lock_guard lock(StoreMutex());
   if (!impl_->key) return false;
@@ -690,16 +1009,22 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
     // Nothing to delete writes nothing (and needs no right to write).
     if (GetDataType(name) == RegDataType::kNone) return false;
     sqlite3* db = impl_->WritableDb(name);
-    WriteTransaction transaction(db);
-    Statement remove(db, "DELETE FROM registry_value WHERE key = ?1 AND folded = ?2");
-    remove.Bind(1, *impl_->key).Bind(2, Folded(WideFromAnsi(name.view())));
-    remove.Step("删除注册表值失败");
-    const bool deleted = Sqlite().changes(db) > 0;
+    Transaction transaction(*impl_->store, true);
+    const std::int64_t id = impl_->KeyId(name);
+    bool deleted = false;
+    {
+      Statement remove(db, "DELETE FROM registry_value WHERE key = ?1 AND folded = ?2");
+      remove.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+      remove.Step("删除注册表值失败");
+      deleted = Sqlite().changes(db) > 0;
+    }
     transaction.Commit();
     return deleted;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error.Message());
   } catch (const Sysutils::ERegistryError&) {
-    return false;
   }
+  return false;
 }
 
 void TRegistry::GetValueNames(Classes::TStrings& names) const {
@@ -707,18 +1032,36 @@ void TRegistry::GetValueNames(Classes::TStrings& names) const {
   const std::lock_guard lock(StoreMutex());
   if (!impl_->key) return;
   try {
-    Statement list(impl_->Db(AnsiString()),
-                   "SELECT name FROM registry_value WHERE key = ?1 ORDER BY rowid",
-                   &impl_->store->value_names);
-    list.Bind(1, *impl_->key);
-    while (list.Step("列出注册表值失败")) names.Add(AnsiFromUtf8(list.Text(0)));
+    impl_->Db(AnsiString());
+    Transaction transaction(*impl_->store, false);
+    const std::int64_t id = impl_->KeyId(AnsiString());
+    {
+      Statement list(impl_->store->db.get(),
+                     "SELECT name FROM registry_value WHERE key = ?1 ORDER BY rowid",
+                     &impl_->store->value_names);
+      list.Bind(1, id);
+      while (list.Step("列出注册表值失败")) names.Add(AnsiFromUtf8(list.Text(0)));
+    }
+    transaction.Commit();
+    return;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error.Message());
   } catch (const Sysutils::ERegistryError&) {
-    names.Clear();
   }
+  names.Clear();
 }
 
 void SetRegistryStorePath(const AnsiString& path) { g_store_path = path; }
 
 AnsiString RegistryStorePath() { return ChooseStore().path; }
+
+int RegistryBusyTimeoutMs() {
+  const char* given = std::getenv("SBREP_REGISTRY_BUSY_MS");
+  if (!given || !*given) return kDefaultBusyTimeoutMs;
+  char* end = nullptr;
+  const long ms = std::strtol(given, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > kMaxBusyTimeoutMs) return kDefaultBusyTimeoutMs;
+  return static_cast<int>(ms);
+}
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +83,11 @@ class RegistryTest : public ::testing::Test {
   fs::path folder_;
   fs::path store_;
 };
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 std::vector<std::string> Names(const TRegistry& registry) {
   Classes::TStringList names;
@@ -246,35 +253,243 @@ TEST_F(RegistryTest, TheStoreIsOpenedOnlyWhenAKeyIs) {
   EXPECT_TRUE(fs::exists(store_));
 }
 
-TEST_F(RegistryTest, AFileThatIsNoStoreOpensNoKey) {
+// What OpenKeyReadOnly found, as the settings see it: a key, no key, or a
+// store that could not be read and why.
+std::string OpenOutcome(TRegistry& registry, const AnsiString& key) {
+  ClearRegistryFailure();
+  if (registry.OpenKeyReadOnly(key)) return "key";
+  if (RegistryFailure().IsEmpty()) return "no key";
+  return "failure: " + Utf8FromAnsi(RegistryFailure().view());
+}
+
+// A file that cannot be read as a store is a failure with its reason, never
+// absent settings, and opens no key, for reading or for writing; a path that
+// is not a regular file is refused before it is opened (a FIFO would block
+// the open). Nothing is changed.
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsAFailureWithItsReason) {
   struct Case {
     const char* what;
-    std::string content;
+    std::function<void(const fs::path&)> make;
+    const char* reason;  // empty: absent, no failure
+  };
+  const auto write = [](std::string content) {
+    return [content](const fs::path& path) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    };
+  };
+  const auto sql = [this](std::string statements) {
+    return [this, statements](const fs::path&) { Sql(statements); };
   };
   const Case cases[] = {
-      {"text", "Left=10,Top=20\n"},
-      {"truncated header", std::string("SQLite format 3\0", 16)},
+      {"no file", [](const fs::path&) {}, ""},
+      {"an empty file", write(""), ""},
+      {"text", write("Left=10,Top=20\n"), "file is not a database"},
+      {"truncated header", write(std::string("SQLite format 3\0", 16)), "file is not a database"},
+      {"another program's database", sql("CREATE TABLE notes (text TEXT)"),
+       "不是本程序的注册表存储"},
+      {"our id, a later schema",
+       sql("PRAGMA application_id = 1396855367; PRAGMA user_version = 2; CREATE TABLE t (x)"),
+       "不是本程序的注册表存储"},
+      {"a FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "不是普通文件"},
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, "不是普通文件"},
+      {"a link to /dev/zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+       "不是普通文件"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(store_, std::ios::binary | std::ios::trunc) << c.content;
+    fs::remove_all(store_);
+    c.make(store_);
+    const std::string before = fs::is_regular_file(store_) ? FileBytes(store_) : "";
     TRegistry registry;
+    const std::string outcome = OpenOutcome(registry, "SOFTWARE");
+    if (*c.reason == '\0') {
+      EXPECT_EQ(outcome, "no key");
+      continue;
+    }
+    EXPECT_EQ(outcome.rfind("failure: ", 0), 0u) << outcome;
+    EXPECT_NE(outcome.find(store_.string()), std::string::npos) << outcome;
+    EXPECT_NE(outcome.find(c.reason), std::string::npos) << outcome;
+    ClearRegistryFailure();
     EXPECT_FALSE(registry.OpenKey("SOFTWARE", true));
-    EXPECT_FALSE(registry.HasCurrentKey());
+    EXPECT_FALSE(RegistryFailure().IsEmpty());
     EXPECT_THROW(registry.WriteString("x", "y"), Sysutils::ERegistryError);
-    EXPECT_EQ(registry.GetDataType("x"), RegDataType::kNone);
-    std::ifstream in(store_, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+    if (fs::is_regular_file(store_)) {
+      EXPECT_EQ(FileBytes(store_), before);
+    }
   }
-  // Another program's database is left alone.
-  fs::remove(store_);
-  Sql("CREATE TABLE notes (text TEXT)");
+}
+
+// The store's header counts the commits made to it: two stores built with as
+// many commits carry the same count.
+std::uint32_t ChangeCounter(const fs::path& store) {
+  const std::string bytes = FileBytes(store);
+  std::uint32_t counter = 0;
+  for (int i = 24; i < 28; ++i) counter = counter << 8 | static_cast<unsigned char>(bytes[i]);
+  return counter;
+}
+
+// A store replaced under a running process: a backup copied over the file
+// (the same inode, even the same change counter, the same keys under other
+// ids) is read as what it now holds, and a write lands under the key it names
+// there; a file moved over the path, or a file that is no store copied over
+// it, fails the use of the key opened before. No kept id outlives its file.
+TEST_F(RegistryTest, AStoreReplacedUnderARunningProcessIsNoticed) {
+  const auto build = [this](const fs::path& path, std::vector<std::string> keys) {
+    SetRegistryStorePath(AnsiFromUtf8(path.string()));
+    for (const std::string& key : keys) {
+      TRegistry registry;
+      ASSERT_TRUE(registry.OpenKey("SOFTWARE\\" + key, true));
+      registry.WriteString("v", key + " of " + path.filename().string());
+    }
+    SetRegistryStorePath(AnsiFromUtf8(store_.string()));
+  };
+  const fs::path backup = folder_ / "backup.db";
+  build(backup, {"B", "A"});
+  build(store_, {"A", "B"});
+  ASSERT_EQ(ChangeCounter(store_), ChangeCounter(backup));
+  struct stat info;
+  ASSERT_EQ(stat(store_.c_str(), &info), 0);
+  const ino_t inode = info.st_ino;
+
+  TRegistry a;
+  ASSERT_TRUE(a.OpenKey("SOFTWARE\\A", false));
+  EXPECT_EQ(a.ReadString("v"), "A of registry.db");
+  const std::string copy = FileBytes(backup);
+  std::ofstream(store_, std::ios::binary | std::ios::trunc) << copy;
+  ASSERT_EQ(stat(store_.c_str(), &info), 0);
+  ASSERT_EQ(info.st_ino, inode);  // the same file, new content
+  EXPECT_EQ(a.ReadString("v"), "A of backup.db");
+  a.WriteString("w", "after the copy");
+  TRegistry b;
+  ASSERT_TRUE(b.OpenKey("SOFTWARE\\B", false));
+  EXPECT_EQ(b.ReadString("v"), "B of backup.db");
+  EXPECT_EQ(SqlRows("SELECT k.name, v.data FROM registry_value v JOIN registry_key k ON "
+                    "k.id = v.key WHERE v.name = 'w'"),
+            std::vector<std::string>{"A|after the copy"});
+
+  // Moved over the path: the key opened before fails, a key opened now is in
+  // the new file.
+  build(folder_ / "moved.db", {"A"});
+  fs::rename(folder_ / "moved.db", store_);
+  EXPECT_THROW(a.ReadString("v"), ERegistryUnreadable);
+  EXPECT_THROW(a.WriteString("v", "lost"), Sysutils::ERegistryError);
+  TRegistry again;
+  ASSERT_TRUE(again.OpenKey("SOFTWARE\\A", false));
+  EXPECT_EQ(again.ReadString("v"), "A of moved.db");
+
+  // A file that is no store copied over it.
+  fs::remove(folder_ / "other.db");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_ / "other.db").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::string other = FileBytes(folder_ / "other.db");
+  std::ofstream(store_, std::ios::binary | std::ios::trunc) << other;
+  try {
+    again.ReadString("v");
+    ADD_FAILURE() << "read from a file that is no store";
+  } catch (const ERegistryUnreadable& error) {
+    EXPECT_NE(Utf8FromAnsi(error.Message().view()).find("不是注册表存储"), std::string::npos)
+        << Utf8FromAnsi(error.Message().view());
+  }
+  EXPECT_EQ(FileBytes(store_), other);
+}
+
+// ExchangeString reads and writes in one transaction: another process's write
+// cannot come between, and a write that `accept` turns down leaves the value.
+TEST_F(RegistryTest, ExchangeReadsAndWritesInOneTransaction) {
   TRegistry registry;
-  EXPECT_FALSE(registry.OpenKey("SOFTWARE", true));
-  EXPECT_EQ(SqlRows("SELECT name FROM sqlite_schema"), std::vector<std::string>{"notes"});
-  // A folder in place of the file.
-  SetRegistryStorePath(AnsiFromUtf8(folder_.string()));
-  EXPECT_FALSE(registry.OpenKey("SOFTWARE", true));
+  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\K", true));
+  registry.WriteString("v", "short");
+  for (const bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted);
+    // Another process, told to write the value while the exchange is between
+    // its read and its write, and saying whether it could.
+    int go[2];
+    int result[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("SBREP_REGISTRY_BUSY_MS", "50", 1);
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 1) _exit(1);
+      byte = 'W';
+      try {
+        TRegistry other;
+        if (!other.OpenKey("SOFTWARE\\K", false)) byte = 'N';
+        other.WriteString("v", "a much longer value");
+      } catch (const Sysutils::ERegistryError&) {
+        byte = 'B';
+      }
+      _exit(write(result[1], &byte, 1) == 1 ? 0 : 1);
+    }
+    char other = 0;
+    const AnsiString previous = registry.ExchangeString("v", "new", [&](const AnsiString& stored) {
+      EXPECT_EQ(stored, "short");
+      EXPECT_EQ(write(go[1], "x", 1), 1);
+      EXPECT_EQ(read(result[0], &other, 1), 1);
+      return accepted;
+    });
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    for (int fd : {go[0], go[1], result[0], result[1]}) close(fd);
+    EXPECT_EQ(other, 'B');  // busy: it could not write in between
+    EXPECT_EQ(previous, "short");
+    EXPECT_EQ(registry.ReadString("v"), accepted ? "new" : "short");
+    registry.WriteString("v", "short");
+  }
+  // A value of another kind reads as the empty text and is replaced.
+  registry.WriteInteger("n", 5);
+  EXPECT_EQ(registry.ExchangeString("n", "text", [](const AnsiString&) { return true; }), "");
+  EXPECT_EQ(registry.ReadString("n"), "text");
+}
+
+// A store another process holds locked is waited for as long as
+// SBREP_REGISTRY_BUSY_MS says, then the use fails with its reason; once the
+// lock is gone the same process reads it.
+TEST_F(RegistryTest, ABusyStoreFailsAfterItsWaitWithTheReason) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\K", true));
+    registry.WriteString("v", "stored");
+  }
+  Reconnect();
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(pipe(locked), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(store_.c_str(), &db);
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    char byte = rc == SQLITE_OK ? 'L' : 'E';
+    if (write(locked[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) _exit(1);
+    _exit(0);  // the lock goes with the process
+  }
+  char byte = 0;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'L');
+  setenv("SBREP_REGISTRY_BUSY_MS", "50", 1);
+  {
+    TRegistry registry;
+    const std::string outcome = OpenOutcome(registry, "SOFTWARE\\K");
+    EXPECT_NE(outcome.find("database is locked（另一进程正在使用，已等待50毫秒）"),
+              std::string::npos)
+        << outcome;
+  }
+  ASSERT_EQ(write(release[1], "x", 1), 1);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  unsetenv("SBREP_REGISTRY_BUSY_MS");
+  TRegistry registry;
+  EXPECT_EQ(OpenOutcome(registry, "SOFTWARE\\K"), "key");
+  EXPECT_EQ(registry.ReadString("v"), "stored");
+  for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(RegistryTest, AFailedWriteThrowsAndChangesNothing) {
@@ -383,11 +598,6 @@ TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite) {
     EXPECT_EQ(registry.ReadInteger("c" + std::to_string(p)), kValues);
   }
   EXPECT_EQ(SqlRows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
@@ -515,6 +725,16 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastCommittedValue) {
   }
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   ASSERT_TRUE(fs::exists(fs::path(store_.string() + "-journal")));
+  // A user who may not write the folder cannot roll the journal back: the store
+  // cannot be read, which is a failure that says why, not absent settings.
+  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+  EXPECT_EQ(RunUnprivileged([] {
+              TRegistry registry;
+              const std::string outcome = OpenOutcome(registry, "SOFTWARE\\K");
+              return outcome.find("failure: ") == 0 ? 0 : 1;
+            }),
+            0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
   // First in a process of its own, which starts with a read-only connection as
   // every `sbrep reg get` does, then here, where the connection is writable.
   const pid_t reader = fork();

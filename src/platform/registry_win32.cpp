@@ -100,7 +100,16 @@ bool Open(TRegistry::Impl& impl, const AnsiString& key, bool can_create, REGSAM 
   } else {
     rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, access, &opened);
   }
-  if (rc != ERROR_SUCCESS) return false;
+  if (rc != ERROR_SUCCESS) {
+    // A key opened only to read it that exists but cannot be opened (no right
+    // to read it, a damaged hive) says nothing about its values; a key that
+    // cannot be created is the exports' "no key".
+    if (!can_create && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND) {
+      NoteRegistryFailure(AnsiFromUtf8("打开注册表键“HKEY_LOCAL_MACHINE\\") + key +
+                          AnsiFromUtf8("”失败：") + RegistryMessage(rc));
+    }
+    return false;
+  }
   impl.key.reset(opened);
   impl.key_path = key;
   return true;
@@ -164,7 +173,8 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
     }
   }
   if (rc == ERROR_FILE_NOT_FOUND) return AnsiString();
-  ThrowRegistryError(what, rc);
+  NoteRegistryFailure(what + AnsiFromUtf8("：") + RegistryMessage(rc));
+  throw ERegistryUnreadable(RegistryFailure());
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {
@@ -181,7 +191,13 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
     throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
                                    AnsiFromUtf8("不是整数，无法读取"));
   }
-  ThrowRegistryError(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败"), rc);
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
+                                   AnsiFromUtf8("不存在"));
+  }
+  NoteRegistryFailure(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败：") +
+                      RegistryMessage(rc));
+  throw ERegistryUnreadable(RegistryFailure());
 }
 
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
@@ -199,6 +215,35 @@ void TRegistry::WriteInteger(const AnsiString& name, int value) {
 
 void TRegistry::WriteBinaryData(const AnsiString& name, const void* data, std::size_t size) {
   impl_->Set(name, REG_BINARY, data, size);
+}
+
+// The Windows registry has no transactions: the write may follow another
+// process's write of the same value, but never one that `accept` was not shown.
+AnsiString TRegistry::ExchangeString(const AnsiString& name, const AnsiString& value,
+                                     const std::function<bool(const AnsiString&)>& accept) {
+  AnsiString previous;
+  try {
+    previous = ReadString(name);
+  } catch (const ERegistryUnreadable&) {
+    throw;
+  } catch (const Sysutils::ERegistryError&) {
+    if (!impl_->key) throw;  // no key: nothing to read or write
+  }
+  if (accept(previous)) WriteString(name, value);
+  return previous;
+}
+
+int TRegistry::ExchangeInteger(const AnsiString& name, int value) {
+  int previous = 0;
+  try {
+    previous = ReadInteger(name);
+  } catch (const ERegistryUnreadable&) {
+    throw;
+  } catch (const Sysutils::ERegistryError&) {
+    if (!impl_->key) throw;
+  }
+  WriteInteger(name, value);
+  return previous;
 }
 
 bool TRegistry::DeleteValue(const AnsiString& name) {
@@ -238,5 +283,7 @@ void TRegistry::GetValueNames(Classes::TStrings& names) const {
 void SetRegistryStorePath(const AnsiString&) {}
 
 AnsiString RegistryStorePath() { return AnsiString(); }
+
+int RegistryBusyTimeoutMs() { return 0; }
 
 }  // namespace platform

@@ -22,6 +22,7 @@ struct SqliteLibrary {
   decltype(&::sqlite3_close_v2) close_v2;
   decltype(&::sqlite3_busy_timeout) busy_timeout;
   decltype(&::sqlite3_db_readonly) db_readonly;
+  decltype(&::sqlite3_db_release_memory) db_release_memory;
   decltype(&::sqlite3_errmsg) errmsg;
   decltype(&::sqlite3_extended_errcode) extended_errcode;
   decltype(&::sqlite3_exec) exec;

@@ -24,6 +24,8 @@ const SqliteLibrary* Open() {
                         Resolve(library, "sqlite3_close_v2", functions.close_v2) &&
                         Resolve(library, "sqlite3_busy_timeout", functions.busy_timeout) &&
                         Resolve(library, "sqlite3_db_readonly", functions.db_readonly) &&
+                        Resolve(library, "sqlite3_db_release_memory",
+                                functions.db_release_memory) &&
                         Resolve(library, "sqlite3_errmsg", functions.errmsg) &&
                         Resolve(library, "sqlite3_extended_errcode", functions.extended_errcode) &&
                         Resolve(library, "sqlite3_exec", functions.exec) &&

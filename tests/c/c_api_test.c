@@ -41,22 +41,6 @@ int c_test_failures = 0;
 #define PRODUCT "SbrepCTest"
 #define RUN_KEY "SOFTWARE\\Orvantis\\SbrepCTest\\Run"
 
-static char* ReadWholeFile(const char* path, long* size) {
-  FILE* file = fopen(path, "rb");
-  char* bytes;
-  if (!file) return NULL;
-  fseek(file, 0, SEEK_END);
-  *size = ftell(file);
-  fseek(file, 0, SEEK_SET);
-  bytes = (char*)malloc((size_t)*size + 1);
-  if (bytes && fread(bytes, 1, (size_t)*size, file) != (size_t)*size) {
-    free(bytes);
-    bytes = NULL;
-  }
-  fclose(file);
-  return bytes;
-}
-
 static void PutString(const char* sub_key, const char* name, const char* value,
                       const char* product) {
   CHECK_INT(SbrepRegistryPutString(sub_key, name, value, product, NULL, 0, NULL), SBREP_OK);
@@ -180,6 +164,65 @@ static void TestSmallBuffers(void) {
             SBREP_ERROR_BUFFER);
 }
 
+/* Text the narrow code page cannot hold (a lead byte followed by a byte that
+ * is no trail byte, in code page 936 as in GB18030) in any text argument: the
+ * call refuses it, and neither the value nor its key changes. */
+static void TestTextTheCodePageCannotHold(void) {
+#define BAD "a\x81\x20z"
+  char buffer[32];
+  int number = 0;
+  int deleted = 0;
+  int i;
+  SbrepFormPosition form = {1, 2, 3, 4, 0, SBREP_BORDER_SIZEABLE, SBREP_WINDOW_NORMAL};
+  PutString("T", "v", "kept", PRODUCT);
+  for (i = 0; i < 11; ++i) {
+    int status = -1;
+    switch (i) {
+      case 0:
+        status = SbrepRegistryPutString("T", "v", BAD, PRODUCT, NULL, 0, NULL);
+        break;
+      case 1:
+        status = SbrepRegistryPutString("T", BAD, "x", PRODUCT, NULL, 0, NULL);
+        break;
+      case 2:
+        status = SbrepRegistryPutString(BAD, "v", "x", PRODUCT, NULL, 0, NULL);
+        break;
+      case 3:
+        status = SbrepRegistryPutString("T", "v", "x", BAD, NULL, 0, NULL);
+        break;
+      case 4:
+        status = SbrepRegistryPutInteger("T", BAD, 1, PRODUCT, &number);
+        break;
+      case 5:
+        status = SbrepRegistryDeleteValue("T", BAD, PRODUCT, &deleted);
+        break;
+      case 6:
+        status = SbrepSaveFormPos("F", &form, BAD);
+        break;
+      case 7:
+        status = SbrepSaveFormPos(BAD, &form, "");
+        break;
+      case 8:
+        status = SbrepRegistryGetString(BAD, "v", "D", PRODUCT, buffer, sizeof buffer, NULL);
+        break;
+      case 9:
+        status = SbrepRegistryGetInteger("T", BAD, 5, PRODUCT, &number);
+        break;
+      case 10:
+        status = SbrepGetSetupPath(BAD, PRODUCT, buffer, sizeof buffer, NULL);
+        break;
+    }
+    if (status != SBREP_ERROR_CONVERT) fprintf(stderr, "code page case %d\n", i);
+    CHECK_INT(status, SBREP_ERROR_CONVERT);
+    CHECK(SbrepGetLastSettingsError()[0] != '\0');
+  }
+  CHECK_INT(SbrepRegistryGetString("T", "v", "D", PRODUCT, buffer, sizeof buffer, NULL), SBREP_OK);
+  CHECK_TEXT(buffer, "kept");
+  CHECK_INT(SbrepRegistryGetString(POSITIONS, "F", "D", "", buffer, sizeof buffer, NULL), SBREP_OK);
+  CHECK_TEXT(buffer, "");
+#undef BAD
+}
+
 /* Whether the packed names (each followed by its zero) hold `name`. */
 static int HasName(const char* names, int count, const char* name) {
   int i;
@@ -285,6 +328,7 @@ int main(int argc, char** argv) {
   TestStatementExport(argv[1], argv[2], argv[3]);
   TestStrings();
   TestSmallBuffers();
+  TestTextTheCodePageCannotHold();
   TestNamesAndDelete();
   TestSetupFolder();
   TestFormPositions();

@@ -4,6 +4,7 @@
 #define SBREP_C_TEST_H
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 extern int c_test_failures;
@@ -36,5 +37,23 @@ extern int c_test_failures;
               c_test_a ? c_test_a : "(null)", c_test_e);                                     \
     }                                                                                        \
   } while (0)
+
+/* The whole file at `path` in a new buffer the caller frees, its size in
+ * `*size`; null when it cannot be read. */
+static inline char* ReadWholeFile(const char* path, long* size) {
+  FILE* file = fopen(path, "rb");
+  char* bytes;
+  if (!file) return NULL;
+  fseek(file, 0, SEEK_END);
+  *size = ftell(file);
+  fseek(file, 0, SEEK_SET);
+  bytes = (char*)malloc((size_t)*size + 1);
+  if (bytes && fread(bytes, 1, (size_t)*size, file) != (size_t)*size) {
+    free(bytes);
+    bytes = NULL;
+  }
+  fclose(file);
+  return bytes;
+}
 
 #endif /* SBREP_C_TEST_H */

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# scripts/package.sh, and both packages unpacked as a user or an integrator
-# unpacks them: the tool of the .deb runs and exports, a C program builds and
-# runs against the .deb's library through its pkg-config file; the .zip holds
-# the tested Windows files, and a C program links against its import library
-# and against one made from its sbrep.def.
+# scripts/package.sh, and the packages unpacked as a user or an integrator
+# unpacks them: the three .debs are lintian clean and the same from two builds,
+# the tool of the sbrep package runs and exports, a C program builds and runs
+# against libsbrep1 through libsbrep-dev's pkg-config file; the .zip holds the
+# tested Windows files and the licence texts, and a C program links against
+# its import library and against one made from its sbrep.def.
 #
 #   tests/c/package_test.sh <windows build folder>
 set -uo pipefail
@@ -14,27 +15,57 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=check.sh
 source "$(dirname "$(realpath "$0")")/check.sh"
 
-if ! "$root/scripts/package.sh" --windows-build "$windows_build" --dist "$work/dist" \
-  >"$work/package.log" 2>&1; then
-  echo "FAILED: scripts/package.sh"
-  cat "$work/package.log"
-  exit 1
-fi
+# Two builds of the same tree: the same bytes (SOURCE_DATE_EPOCH from
+# debian/changelog, nothing of the build's place or time in the files).
+for dist in dist again; do
+  if ! "$root/scripts/package.sh" --windows-build "$windows_build" --dist "$work/$dist" \
+    >"$work/package-$dist.log" 2>&1; then
+    echo "FAILED: scripts/package.sh"
+    cat "$work/package-$dist.log"
+    exit 1
+  fi
+done
 version=$(sed -n 's/^project(sbrep VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-deb=$work/dist/sbrep_${version}_$(dpkg --print-architecture).deb
+arch=$(dpkg --print-architecture)
 zip=$work/dist/sbrep-$version-win32.zip
-check "the .deb is written" test -f "$deb"
-check "the .zip is written" test -f "$zip"
+debs=()
+for package in libsbrep1 libsbrep-dev sbrep; do
+  debs+=("$work/dist/${package}_${version}_$arch.deb")
+done
+for file in "${debs[@]}" "$zip"; do
+  check "$(basename "$file") is written" test -f "$file"
+  check "and is the same from a second build" cmp "$file" "$work/again/$(basename "$file")"
+done
 
-# ---- The .deb ----
-check "dpkg-deb -x" dpkg-deb -x "$deb" "$work/deb"
-check "the package depends on what the library loads" \
-  bash -c "dpkg-deb -f '$deb' Depends | grep -q libsqlite3-0 && dpkg-deb -f '$deb' Depends | grep -q libexpat1"
-check "the package names its library for dpkg-shlibdeps" \
-  bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xO ./shlibs | grep -qx 'libsbrep ${version%%.*} sbrep (>= $version)'"
+# ---- The .debs ----
+# lintian prints nothing for packages without errors and warnings (an
+# override stands in the package with its reason).
+lintian_said=$(lintian --fail-on error,warning "${debs[@]}" 2>&1 | grep -v 'running with root privileges')
+check "lintian reports no error and no warning" test -z "$lintian_said"
+[[ -z $lintian_said ]] || echo "$lintian_said"
+for deb in "${debs[@]}"; do
+  check "dpkg-deb -x $(basename "$deb")" dpkg-deb -x "$deb" "$work/deb"
+done
+library=$work/deb/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libsbrep.so.$version
+check "libsbrep1 holds the library" bash -c "dpkg-deb -c '${debs[0]}' | grep -q 'libsbrep.so.$version\$'"
+check "libsbrep1 depends on SQLite, which the library loads" \
+  bash -c "dpkg-deb -f '${debs[0]}' Depends | grep -q libsqlite3-0"
+check "libsbrep1 has its symbols file" \
+  bash -c "dpkg-deb --ctrl-tarfile '${debs[0]}' | tar -xO ./symbols | grep -q '^ SbrepExportStatements@SBREP_1 '"
+check "and its shlibs" bash -c "dpkg-deb --ctrl-tarfile '${debs[0]}' | tar -xO ./shlibs |
+  grep -qx 'libsbrep ${version%%.*} libsbrep1 (>= $version)'"
+check "the packaged library exports what the symbols file keeps" \
+  bash "$root/tests/c/exported_names.sh" "$library" "$root/debian/libsbrep1.symbols"
+check "libsbrep-dev holds the .so link" bash -c "dpkg-deb -c '${debs[1]}' | grep -q 'libsbrep.so -> libsbrep.so.1'"
+tool=$work/deb/usr/bin/sbrep
+check "the tool links Debian's shared expat and SQLite" bash -c "
+  readelf -d '$tool' | grep -q 'NEEDED.*libexpat.so.1' && readelf -d '$tool' | grep -q 'NEEDED.*libsqlite3.so.0'"
+check "the tool is a position-independent executable bound at start" bash -c "
+  readelf -d '$tool' | grep -q 'FLAGS_1.*NOW.*PIE'"
+check "the sbrep package depends on them" bash -c "
+  dpkg-deb -f '${debs[2]}' Depends | grep -q libexpat1 && dpkg-deb -f '${debs[2]}' Depends | grep -q libsqlite3-0"
 check "the manual page is in the package" test -f "$work/deb/usr/share/man/man1/sbrep.1.gz"
 check "the bash completion is in the package" test -f "$work/deb/usr/share/bash-completion/completions/sbrep"
-tool=$work/deb/usr/bin/sbrep
 check "the unpacked tool runs" bash -c "'$tool' --version | grep -qx 'sbrep $version'"
 mkdir -p "$work/out"
 check "the unpacked tool exports" env SBREP_REGISTRY="$work/registry.db" "$tool" export \
@@ -57,6 +88,11 @@ for file in bin/sbrep.dll bin/sbrep.exe lib/libsbrep.dll.a lib/sbrep.def include
   include/sbrep/settings.h include/sbrep/export.h README.md; do
   check "the .zip holds $file" test -f "$top/$file"
 done
+for file in LICENSE.txt licenses/gcc-runtime.txt licenses/GPL-3.txt licenses/mingw-w64-runtime.txt; do
+  check "the .zip holds $file" test -s "$top/$file"
+done
+check "the .zip holds expat's licence when the DLL holds expat" bash -c "
+  ! grep -qa 'expat_2\.' '$top/bin/sbrep.dll' || test -s '$top/licenses/expat.txt'"
 # The Wine run (tests/wine/run.sh) runs these very files from the build folder.
 check "the .zip's sbrep.dll is the one the Wine run tests" cmp "$top/bin/sbrep.dll" "$windows_build/sbrep.dll"
 check "the .zip's sbrep.exe is the one the Wine run tests" cmp "$top/bin/sbrep.exe" "$windows_build/sbrep.exe"

@@ -114,6 +114,40 @@ done
 check "no journal beside the foreign stores" test "$(ls "$work/stores" | wc -l)" -eq 4
 check "nothing written from the foreign stores" empty "$work/dir"
 
+# ---- A store that cannot be read: the export fails with the reason -------------
+# It never goes on with defaults and the clock's period in place of the stored
+# ones. The store of the environment, as a user's own store is found (a
+# --registry the tool checks itself first). A FIFO is refused at once (opening
+# one would wait for a writer).
+mkfifo "$work/fifo.db"
+SBREP_REGISTRY="$work/fifo.db" timeout 10 "$tool" export "$sample" --out "$work/dir" \
+  >"$work/out" 2>"$work/err" </dev/null
+code=$?
+check "a FIFO as the store: the export fails" test "$code" -eq 1
+check "a FIFO as the store: the reason" grep -qF "注册表存储“$work/fifo.db”不是普通文件" "$work/err"
+timeout 10 "$tool" reg get 税卡 纳税人识别号 --registry "$work/fifo.db" >"$work/out" 2>"$work/err"
+check "a FIFO as the store: reg get fails with the reason" grep -qF "不是普通文件" "$work/err"
+# A store another process holds locked: a short wait, then the reason; once
+# the lock is gone, the stored period.
+cp "$store" "$work/locked.db"
+coproc LOCKER {
+  python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN EXCLUSIVE")
+print("locked", flush=True)
+sys.stdin.read()' "$work/locked.db"
+}
+read -r _ <&"${LOCKER[0]}"
+SBREP_REGISTRY="$work/locked.db" SBREP_REGISTRY_BUSY_MS=100 run export "$sample" --out "$work/dir"
+check "a locked store: the export fails" test "$code" -eq 1
+check "a locked store: the reason" grep -qF "database is locked（另一进程正在使用，已等待100毫秒）" "$work/err"
+eval "exec ${LOCKER[1]}>&-"
+wait "$LOCKER_PID"
+check "a locked store: nothing written" empty "$work/dir"
+run export "$sample" --out "$work/dir" --registry "$work/locked.db"
+check "the store unlocked: its period" test -f "$work/dir/YDCWBB_91310105MA1FL2B63K_202611.XML"
+rm -f "$work/dir"/*
+
 # ---- A store the user may only read -----------------------------------------------
 mkdir -p "$work/ro" "$work/ro_out"
 cp "$store" "$work/ro/registry.db"

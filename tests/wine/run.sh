@@ -32,7 +32,8 @@ build=$1
 shift
 [[ -d $build ]] || die "no windows build at '$build' (cmake --preset windows && cmake --build --preset windows)"
 build=$(realpath "$build")
-for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe c_api_test.exe; do
+for file in sbrep.dll sbrep.exe sbrep_wine_host_tests.exe sbrep_wine_platform_tests.exe c_api_test.exe \
+  export_call_test.exe; do
   [[ -f $build/$file ]] || die "$build/$file is missing: build the windows preset first"
 done
 for tool in wine wineboot wineserver Xvfb timeout python3; do
@@ -215,6 +216,22 @@ echo "==== c_api_test.exe (exit status $rc) ===="
 show_log "c_api_test: output" "$logs/c_api_test.out"
 if [[ $rc -ne 0 ]]; then
   show_log "c_api_test: standard error" "$logs/c_api_test.err"
+  status=1
+fi
+
+# ---- The unattended export from C: no dialog, no message box, nothing printed ----
+# A dialog would wait for ever: the timeout ends the run and the check fails.
+mkdir -p "$work/drive/unattended"
+rc=0
+(cd "$work/run" && timeout -k 10 120 wine "$build/export_call_test.exe" \
+  "Z:${samples//\//\\}\\sample_filing.xml" "$SBREP_FIXTURES\\statements\\sample_expected.XML" \
+  'R:\unattended' >"$logs/export_call_test.out" 2>"$logs/export_call_test.err") || rc=$?
+if [[ $rc -eq 0 && ! -s $logs/export_call_test.out ]]; then
+  echo "==== export_call_test.exe: passed, nothing printed ===="
+else
+  echo "==== export_call_test.exe FAILED (exit status $rc) ===="
+  show_log "export_call_test: output" "$logs/export_call_test.out"
+  show_log "export_call_test: standard error" "$logs/export_call_test.err"
   status=1
 fi
 

@@ -99,6 +99,7 @@ TEST(VersionHostTest, DllAndToolCarryTheProjectsVersion) {
     EXPECT_EQ(info.String(L"ProductVersion"), version);
     EXPECT_EQ(info.String(L"ProductName"), L"Quillmark");
     EXPECT_EQ(info.String(L"CompanyName"), L"Orvantis");
+    EXPECT_EQ(info.String(L"LegalCopyright"), L"Copyright (C) 2026 Orvantis");
     EXPECT_EQ(info.String(L"OriginalFilename"), file.name);
     EXPECT_NE(info.String(L"FileDescription").find(L"Quillmark"), std::wstring::npos);
     const VS_FIXEDFILEINFO* fixed = info.Fixed();

@@ -1,9 +1,11 @@
 // The C entry points the host application calls. Nothing thrown inside the
 // module crosses them: every failure becomes the result and its kept reason.
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "entry/statement_export.h"
+#include "entry/unattended_export.h"
 #include "host/host_settings.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -41,10 +43,15 @@ extern "C" SBREP_API int SBREP_STDCALL SetSBRepData(const char* source_path, int
       entry::ExportEnvironment environment{platform::PlatformUserInterface(),
                                            host::RegistryHostSettings()};
       System::AnsiString reason;
-      const int result = entry::RunStatementExportCatching(source_path, environment, reason);
+      System::AnsiString written;
+      int result;
+      {
+        const std::lock_guard<std::recursive_mutex> lock(entry::StatementRunMutex());
+        result = entry::RunStatementExportCatching(source_path, environment, reason);
+        written = entry::OutputPath;
+      }
       if (result == entry::kExportSucceeded) {
-        environment.ui.ShowInformation(platform::AnsiFromUtf8("成功生成文件在：\n\r") +
-                                       entry::OutputPath);
+        environment.ui.ShowInformation(platform::AnsiFromUtf8("成功生成文件在：\n\r") + written);
         return 0;
       }
       LastExportError() = reason.str();

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "entry/unattended_export.h"
 #include "platform/text.h"
+#include "sbrep/export_statements.h"
 #include "sbrep/sbrep.h"
 #include "test_files.h"
 
@@ -63,6 +65,18 @@ TEST(SetSBRepDataTest, StatementKindsWithNoSourceFileFailWithTheirTextAndAReason
 TEST(SetSBRepDataTest, ANullBufferGetsNoTextInsteadOfACrash) {
   EXPECT_EQ(SetSBRepData("", 3, nullptr), -1);
   EXPECT_EQ(SetSBRepData("", 1, nullptr), -1);
+}
+
+// SetSBRepData holds the run's lock through its modal folder dialog; a call
+// that the dialog's message loop makes on the same thread must go ahead
+// rather than hang the host's user-interface thread.
+TEST(StatementRunLockTest, ACallOnTheThreadThatHoldsItGoesAhead) {
+  const std::lock_guard<std::recursive_mutex> held(entry::StatementRunMutex());
+  int result = 0;
+  BufferAfter(1, "/no/such/file.xml", &result);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(SbrepExportStatements("/no/such/file.xml", "/tmp", nullptr, nullptr, 0, nullptr),
+            SBREP_ERROR_EXPORT);
 }
 
 }  // namespace

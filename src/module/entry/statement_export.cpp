@@ -96,6 +96,7 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment) 
   if (!writer::ChooseOutputFolder(environment.ui, OutputPath)) return kExportCancelled;
   writer::ComposeOutputPath(OutputPath, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
                             _SysArg->GetSysMonth());
+  if (environment.before_save) environment.before_save(OutputPath);
   writer::SaveDocumentText(std::move(document_text), OutputPath);
   return kExportSucceeded;
 }

@@ -2,6 +2,8 @@
 // to the written output file.
 #pragma once
 
+#include <functional>
+
 #include "host/host_settings.h"
 #include "platform/user_interface.h"
 #include "platform/xml_source.h"
@@ -23,6 +25,10 @@ inline constexpr unsigned long long kMaxSourceBytes = platform::kMaxSourceBytes;
 struct ExportEnvironment {
   platform::UserInterface& ui;
   host::HostSettings& settings;
+  // When set, called with the output file's full path once it is composed and
+  // before anything is written; it may throw to end the run there (a caller
+  // that cannot take the path back must not get a file it cannot name).
+  std::function<void(const AnsiString& output_path)> before_save = {};
 };
 
 // The last folder chosen, then the full path of the written file; empty just

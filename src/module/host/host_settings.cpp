@@ -8,6 +8,10 @@
 namespace host {
 namespace {
 
+// A setting is absent when its key or value is missing or holds another kind;
+// a registry that cannot be read (natively a store busy past its wait, locked,
+// damaged or no store) is no answer: the read fails with its reason, so that a
+// run never goes on with defaults and the clock in place of the stored values.
 class RegistrySettings : public HostSettings {
  public:
   std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override {
@@ -17,10 +21,12 @@ class RegistrySettings : public HostSettings {
     // as one): every look-up in the store is a read of the file of its own.
     try {
       AnsiString text = registry.ReadString(name);
-      if (text.IsEmpty() && !registry.ValueExists(name)) return std::nullopt;
+      if (text.IsEmpty() && !ValueExists(registry, name)) return std::nullopt;
       return text;
+    } catch (const platform::ERegistryUnreadable&) {
+      throw;
     } catch (const Sysutils::Exception&) {
-      return std::nullopt;  // a value of another kind, or an unreadable store
+      return std::nullopt;  // a value of another kind, or a key gone meanwhile
     }
   }
 
@@ -29,8 +35,10 @@ class RegistrySettings : public HostSettings {
     if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
     try {
       return registry.ReadInteger(name);
+    } catch (const platform::ERegistryUnreadable&) {
+      throw;
     } catch (const Sysutils::Exception&) {
-      return std::nullopt;  // missing, of another kind, or an unreadable store
+      return std::nullopt;  // missing, or of another kind
     }
   }
 
@@ -38,7 +46,21 @@ class RegistrySettings : public HostSettings {
   // Read only: the tax card and the period are machine settings that a user
   // without the right to change them must still be able to export with.
   static bool OpenBelowProductKey(platform::TRegistry& registry, const AnsiString& sub_key) {
-    return registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key);
+    platform::ClearRegistryFailure();
+    if (registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) return true;
+    ThrowIfUnreadable();
+    return false;
+  }
+  static bool ValueExists(const platform::TRegistry& registry, const AnsiString& name) {
+    platform::ClearRegistryFailure();
+    const bool exists = registry.ValueExists(name);
+    ThrowIfUnreadable();
+    return exists;
+  }
+  static void ThrowIfUnreadable() {
+    if (!platform::RegistryFailure().IsEmpty()) {
+      throw platform::ERegistryUnreadable(platform::RegistryFailure());
+    }
   }
 };
 

@@ -15,16 +15,19 @@ using System::AnsiString;
 class HostSettings {
  public:
   virtual ~HostSettings() = default;
-  // The string value `name` of `sub_key`; nothing when it is absent or unreadable.
+  // The string value `name` of `sub_key`; nothing when it is absent or of
+  // another kind. Throws when the settings cannot be read at all.
   virtual std::optional<AnsiString> ReadString(const AnsiString& sub_key,
                                                const AnsiString& name) = 0;
-  // The integer value `name` of `sub_key`; nothing when absent or not an integer.
+  // The integer value `name` of `sub_key`; nothing when absent or not an
+  // integer. Throws when the settings cannot be read at all.
   virtual std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) = 0;
 };
 
 // The registry (natively the settings store) below the product key that the
 // host publishes, else the suite's default product key. Keys are only read,
-// never created.
+// never created. A registry that cannot be read throws
+// platform::ERegistryUnreadable with its reason.
 HostSettings& RegistryHostSettings();
 
 // Fixed values laid over another source, which is asked only for the values

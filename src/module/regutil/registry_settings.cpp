@@ -84,17 +84,15 @@ AnsiString RegistryPutString(AnsiString SubKey, AnsiString ValueName, AnsiString
                              AnsiString Product) {
   const auto key = OpenProductKey(SubKey, Product);
   if (!key) return AnsiString();
-  const AnsiString previous = ReadStringOr(*key, ValueName, AnsiString());
-  key->WriteString(ValueName, NewValue);
-  return previous;
+  // The read of the previous value and the write in one transaction, so that
+  // the value handed back is the one the write replaced.
+  return key->ExchangeString(ValueName, NewValue, [](const AnsiString&) { return true; });
 }
 
 int RegistryPutInteger(AnsiString SubKey, AnsiString ValueName, int NewValue, AnsiString Product) {
   const auto key = OpenProductKey(SubKey, Product);
   if (!key) return 0;
-  const int previous = ReadIntegerOr(*key, ValueName, 0);
-  key->WriteInteger(ValueName, NewValue);
-  return previous;
+  return key->ExchangeInteger(ValueName, NewValue);
 }
 
 bool RegistryDeleteValue(AnsiString SubKey, AnsiString ValueName, AnsiString Product) {

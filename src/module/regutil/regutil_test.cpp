@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -488,6 +489,40 @@ TEST_F(SettingsTest, SaveFormPosWriteErrorReachesTheCaller) {
 // ---- The C settings exports (their main paths run in the C test program,
 // natively and under Wine) ----
 
+// The C function reads the key that rule 5 of settings.h gives for each form
+// of the product argument; the C++ export keeps its fixed maker path (above).
+TEST_F(SettingsTest, CValueNamesFollowTheProductRule) {
+  Put("SOFTWARE\\Orvantis\\Other\\S", [](TRegistry& r) { r.WriteString("other", "x"); });
+  Put("SOFTWARE\\Orvantis\\S", [](TRegistry& r) { r.WriteString("maker level", "x"); });
+  Put("SOFTWARE\\Host\\Run\\S", [](TRegistry& r) { r.WriteString("host", "x"); });
+  Put(std::string(kQuillmark) + "S", [](TRegistry& r) { r.WriteString("default product", "x"); });
+  struct Case {
+    const char* product;
+    const char* published;  // the host's product key, or null
+    const char* names;      // zero-separated
+  };
+  const Case cases[] = {
+      {"", "SOFTWARE\\Host\\Run", "host"},
+      {"", nullptr, "default product"},
+      {"Other", "SOFTWARE\\Host\\Run", "other"},
+      {"SOFTWARE\\Host\\Run\\", nullptr, "host"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.product) + " / " + (c.published ? c.published : "-"));
+    SetHostProductKey(c.published);
+    char buffer[64];
+    int count = 0;
+    int opened = 0;
+    ASSERT_EQ(
+        SbrepRegistryGetValueNames("S", c.product, buffer, sizeof buffer, nullptr, &count, &opened),
+        SBREP_OK);
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(buffer, c.names);
+  }
+  SetHostProductKey(nullptr);
+}
+
 TEST_F(SettingsTest, WhatTheCExportsWriteTheCppExportsReadAndBack) {
   ASSERT_EQ(SbrepRegistryPutString("K", "text", "from C", "Other", nullptr, 0, nullptr), SBREP_OK);
   EXPECT_EQ(RegistryGetString("K", "text", "D", "Other"), "from C");
@@ -542,6 +577,49 @@ TEST_F(SettingsTest, ARefusedWriteIsAStatusOfTheCExportsWithItsReason) {
   int value = 0;
   EXPECT_EQ(SbrepRegistryGetInteger("W", "v", 3, "", &value), SBREP_OK);
   EXPECT_STREQ(SbrepGetLastSettingsError(), "");
+}
+
+// A store that cannot be read (here a FIFO in its place, which would block an
+// open) is no absent value: the gets still give the caller's default with
+// SBREP_OK, as their contract says, and say why; the calls that write report
+// that nothing was written.
+TEST_F(SettingsTest, AStoreThatCannotBeReadGivesTheDefaultsAndSaysWhy) {
+  ASSERT_EQ(mkfifo(store_.c_str(), 0600), 0);
+  char buffer[32] = "unchanged";
+  int number = 0;
+  int deleted = 7;
+  SbrepFormPosition place = {1, 2, 3, 4, 0, SBREP_BORDER_SIZEABLE, SBREP_WINDOW_NORMAL};
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int status;
+  };
+  const Case cases[] = {
+      {"get string",
+       [&] { return SbrepRegistryGetString("K", "v", "D", "", buffer, sizeof buffer, nullptr); },
+       SBREP_OK},
+      {"get integer", [&] { return SbrepRegistryGetInteger("K", "v", 42, "", &number); }, SBREP_OK},
+      {"load form position", [&] { return SbrepLoadFormPos("F", &place, nullptr, 0, nullptr); },
+       SBREP_OK},
+      {"put string", [&] { return SbrepRegistryPutString("K", "v", "x", "", nullptr, 0, nullptr); },
+       SBREP_ERROR_WRITE},
+      {"put integer", [&] { return SbrepRegistryPutInteger("K", "v", 1, "", &number); },
+       SBREP_ERROR_WRITE},
+      {"delete", [&] { return SbrepRegistryDeleteValue("K", "v", "", &deleted); },
+       SBREP_ERROR_WRITE},
+      {"save form position", [&] { return SbrepSaveFormPos("F", &place, ""); }, SBREP_ERROR_WRITE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), c.status);
+    const std::string reason = U(SbrepGetLastSettingsError());
+    EXPECT_NE(reason.find(store_.string() + "”不是普通文件"), std::string::npos) << reason;
+  }
+  EXPECT_STREQ(buffer, "D");
+  EXPECT_EQ(deleted, 7);
+  EXPECT_EQ(place.left, 1);
+  EXPECT_EQ(RegistryGetString("K", "v", "D", ""), "D");  // the C++ export, as documented
+  EXPECT_TRUE(fs::is_fifo(store_));
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // reason, so that a host built with another runtime never meets one.
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/product_key.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/classes.h"
 #include "sbrep/forms.h"
@@ -62,11 +65,19 @@ int CopyOptional(std::string_view text, char* buffer, std::size_t buffer_size,
 }
 
 // Runs `body` (which returns a status) with every exception turned into one.
+// A read that met a registry it could not read keeps its result (the caller's
+// default, as the C++ export gives it) and its status, and says why in the
+// last reason.
 template <typename Body>
 int Guarded(Body&& body) noexcept {
   try {
     LastError().clear();
-    return body();
+    platform::ClearRegistryFailure();
+    const int status = body();
+    if (status == SBREP_OK && !platform::RegistryFailure().IsEmpty()) {
+      LastError() = platform::RegistryFailure().str();
+    }
+    return status;
   } catch (const Sysutils::ERegistryError& error) {
     return Fail(SBREP_ERROR_WRITE, error.Message().str());
   } catch (const Sysutils::EConvertError& error) {
@@ -77,6 +88,26 @@ int Guarded(Body&& body) noexcept {
     return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("内存不足").str());
   } catch (...) {
     return Fail(SBREP_ERROR_INTERNAL, platform::AnsiFromUtf8("设置函数内部错误").str());
+  }
+}
+
+// For the calls that write, after their C++ export: a registry that could not
+// be read means that nothing was written, which they report as a failed write
+// with the reason, their outputs left as they were.
+bool StoreFailed() { return !platform::RegistryFailure().IsEmpty(); }
+int FailedWrite() { return Fail(SBREP_ERROR_WRITE, platform::RegistryFailure().str()); }
+
+// Each text argument must be text of the narrow code page exactly (it converts
+// to Unicode and back to the same bytes): a value or a name it would change
+// must be neither stored nor looked up in another spelling.
+void RequireText(const char* text, const char* argument) {
+  if (!text) return;
+  const std::string_view narrow(text);
+  const std::optional<AnsiString> back =
+      platform::AnsiFromWideExactly(platform::WideFromAnsi(narrow));
+  if (!back || back->view() != narrow) {
+    throw Sysutils::EConvertError(std::string(argument) +
+                                  platform::AnsiFromUtf8(" 不是有效的本地代码页文本").str());
   }
 }
 
@@ -108,6 +139,10 @@ SBREP_API int SBREP_STDCALL SbrepRegistryGetString(const char* sub_key, const ch
                                                    char* buffer, size_t buffer_size,
                                                    size_t* length) {
   return Guarded([&]() -> int {
+    RequireText(sub_key, "sub_key");
+    RequireText(value_name, "value_name");
+    RequireText(default_value, "default_value");
+    RequireText(product, "product");
     const AnsiString value =
         RegistryGetString(Text(sub_key), Text(value_name), Text(default_value), Text(product));
     return CopyOut(value.view(), buffer, buffer_size, length);
@@ -119,6 +154,9 @@ SBREP_API int SBREP_STDCALL SbrepRegistryGetInteger(const char* sub_key, const c
                                                     int* value) {
   return Guarded([&]() -> int {
     if (!value) return MissingOutput("value");
+    RequireText(sub_key, "sub_key");
+    RequireText(value_name, "value_name");
+    RequireText(product, "product");
     *value = RegistryGetInteger(Text(sub_key), Text(value_name), default_value, Text(product));
     return SBREP_OK;
   });
@@ -127,6 +165,7 @@ SBREP_API int SBREP_STDCALL SbrepRegistryGetInteger(const char* sub_key, const c
 SBREP_API int SBREP_STDCALL SbrepGetSetupDir(const char* product, char* buffer, size_t buffer_size,
                                              size_t* length) {
   return Guarded([&]() -> int {
+    RequireText(product, "product");
     return CopyOut(GetSetupDir(Text(product)).view(), buffer, buffer_size, length);
   });
 }
@@ -134,6 +173,8 @@ SBREP_API int SBREP_STDCALL SbrepGetSetupDir(const char* product, char* buffer, 
 SBREP_API int SBREP_STDCALL SbrepGetSetupPath(const char* file_name, const char* product,
                                               char* buffer, size_t buffer_size, size_t* length) {
   return Guarded([&]() -> int {
+    RequireText(file_name, "file_name");
+    RequireText(product, "product");
     return CopyOut(GetSetupPath(Text(file_name), Text(product)).view(), buffer, buffer_size,
                    length);
   });
@@ -144,8 +185,13 @@ SBREP_API int SBREP_STDCALL SbrepRegistryGetValueNames(const char* sub_key, cons
                                                        size_t* length, int* count, int* opened) {
   return Guarded([&]() -> int {
     if (!count) return MissingOutput("count");
+    // The product argument means here what it means for every function of
+    // settings.h (the C++ export keeps its own fixed path below the maker).
     Classes::TStringList names;
-    const bool was_opened = RegistryGetValueNames(Text(sub_key), &names, Text(product));
+    platform::TRegistry registry;
+    const bool was_opened =
+        registry.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true);
+    if (was_opened) registry.GetValueNames(names);
     std::string packed;
     for (int i = 0; i < names.Count(); ++i) {
       packed += names.Strings(i).str();
@@ -166,17 +212,24 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutString(const char* sub_key, const ch
                                                    char* previous, size_t previous_size,
                                                    size_t* length) {
   return Guarded([&]() -> int {
-    if (Wanted(previous, previous_size)) {
-      // What the put will hand back is read first: a buffer too small for it
-      // must not cost the caller the old value.
-      const AnsiString before =
-          RegistryGetString(Text(sub_key), Text(value_name), "", Text(product));
-      if (!Fits(before.view().size(), previous, previous_size)) {
-        return CopyOut(before.view(), previous, previous_size, length);
-      }
+    RequireText(sub_key, "sub_key");
+    RequireText(value_name, "value_name");
+    RequireText(new_value, "new_value");
+    RequireText(product, "product");
+    // RegistryPutString, with the read of the previous value and the write in
+    // one transaction: a previous value that the caller's buffer cannot hold
+    // must not cost the caller the old value, whatever another process writes
+    // meanwhile.
+    platform::TRegistry key;
+    if (!key.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true)) {
+      if (StoreFailed()) return FailedWrite();
+      return CopyOptional({}, previous, previous_size, length);
     }
+    const bool wanted = Wanted(previous, previous_size);
     const AnsiString before =
-        RegistryPutString(Text(sub_key), Text(value_name), Text(new_value), Text(product));
+        key.ExchangeString(Text(value_name), Text(new_value), [&](const AnsiString& stored) {
+          return !wanted || Fits(stored.view().size(), previous, previous_size);
+        });
     return CopyOptional(before.view(), previous, previous_size, length);
   });
 }
@@ -185,8 +238,18 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutInteger(const char* sub_key, const c
                                                     int new_value, const char* product,
                                                     int* previous) {
   return Guarded([&]() -> int {
-    const int before =
-        RegistryPutInteger(Text(sub_key), Text(value_name), new_value, Text(product));
+    RequireText(sub_key, "sub_key");
+    RequireText(value_name, "value_name");
+    RequireText(product, "product");
+    // RegistryPutInteger, the read of the previous value and the write in one
+    // transaction, as for a string.
+    platform::TRegistry key;
+    int before = 0;
+    if (key.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true)) {
+      before = key.ExchangeInteger(Text(value_name), new_value);
+    } else if (StoreFailed()) {
+      return FailedWrite();
+    }
     if (previous) *previous = before;
     return SBREP_OK;
   });
@@ -195,7 +258,11 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutInteger(const char* sub_key, const c
 SBREP_API int SBREP_STDCALL SbrepRegistryDeleteValue(const char* sub_key, const char* value_name,
                                                      const char* product, int* deleted) {
   return Guarded([&]() -> int {
+    RequireText(sub_key, "sub_key");
+    RequireText(value_name, "value_name");
+    RequireText(product, "product");
     const bool was_deleted = RegistryDeleteValue(Text(sub_key), Text(value_name), Text(product));
+    if (StoreFailed()) return FailedWrite();
     if (deleted) *deleted = was_deleted ? 1 : 0;
     return SBREP_OK;
   });
@@ -205,6 +272,7 @@ SBREP_API int SBREP_STDCALL SbrepLoadFormPos(const char* form_name, SbrepFormPos
                                              char* extra, size_t extra_size, size_t* length) {
   return Guarded([&]() -> int {
     if (!form) return MissingOutput("form");
+    RequireText(form_name, "form_name");
     // A copy: a coordinate that fails half-way leaves the caller's form as it was.
     Forms::TForm loaded = ToForm(form_name, *form);
     const AnsiString rest = LoadFormPos(&loaded);
@@ -223,8 +291,11 @@ SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepF
                                              const char* extra_text) {
   return Guarded([&]() -> int {
     if (!form) return MissingOutput("form");
+    RequireText(form_name, "form_name");
+    RequireText(extra_text, "extra_text");
     Forms::TForm saved = ToForm(form_name, *form);
     SaveFormPos(&saved, Text(extra_text));
+    if (StoreFailed()) return FailedWrite();
     return SBREP_OK;
   });
 }

@@ -59,16 +59,30 @@ struct StoredValue {
 // Read as the module's settings read it (below the running product's key,
 // read-only), but keeping what the module's read drops: a value of the other
 // kind, so that the user can be told what was found.
+// A store that cannot be read throws platform::ERegistryUnreadable, as the
+// module's read does.
 StoredValue ReadStored(const AnsiString& sub_key, const AnsiString& name) {
   StoredValue value;
   platform::TRegistry registry;
-  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) return value;
+  platform::ClearRegistryFailure();
+  const auto unreadable = [] {
+    if (!platform::RegistryFailure().IsEmpty()) {
+      throw platform::ERegistryUnreadable(platform::RegistryFailure());
+    }
+  };
+  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
+    unreadable();
+    return value;
+  }
   value.kind = registry.GetDataType(name);
+  unreadable();
   try {
     if (value.kind == RegDataType::kInteger) value.integer = registry.ReadInteger(name);
     if (value.kind == RegDataType::kString || value.kind == RegDataType::kExpandString) {
       value.text = registry.ReadString(name);
     }
+  } catch (const platform::ERegistryUnreadable&) {
+    throw;
   } catch (const Sysutils::Exception&) {
     value.kind = RegDataType::kNone;
   }
@@ -322,7 +336,12 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
     return Failed(input->Named(*problem));
   }
 
-  const Plan plan = MakePlan(*parsed, period);
+  Plan plan;
+  try {
+    plan = MakePlan(*parsed, period);
+  } catch (const platform::ERegistryUnreadable& failure) {
+    return Failed(failure.Message());  // no warnings of absent settings, no file
+  }
   const entry::SourceCheckReport report = entry::CheckSource(input->Path());
   if (!report.load_failure && !plan.month_invalid) WarnAboutReportDates(plan, report);
   if (plan.code && IsBlank(plan.code->value)) {

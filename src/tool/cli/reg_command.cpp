@@ -90,12 +90,19 @@ AnsiString StoreNote() {
   return store.IsEmpty() ? AnsiString() : Text(Message::kStoreNote, {store});
 }
 
+// Why a key could not be opened: a store that could not be read says so,
+// rather than that the key is missing.
+AnsiString OpenFailure(Message message, const AnsiString& key) {
+  const AnsiString& failure = platform::RegistryFailure();
+  return failure.IsEmpty() ? Text(message, {key, StoreNote()}) : failure;
+}
+
 int Get(const RegOptions& options, const AnsiString& key) {
   const AnsiString& name = options.words[1];
   platform::TRegistry registry;
   // Unlike the exports, a look-up from the terminal leaves no empty keys behind.
   if (!registry.OpenKey(key, false)) {
-    PrintErr("sbrep reg: " + Text(Message::kNoKey, {key, StoreNote()}));
+    PrintErr("sbrep reg: " + OpenFailure(Message::kNoKey, key));
     return 1;
   }
   const RegDataType kind = registry.GetDataType(name);
@@ -139,7 +146,7 @@ int Put(const RegOptions& options, const AnsiString& key) {
   }
   platform::TRegistry registry;
   if (!registry.OpenKey(key, true)) {
-    PrintErr("sbrep reg: " + Text(Message::kCannotOpenKey, {key, StoreNote()}));
+    PrintErr("sbrep reg: " + OpenFailure(Message::kCannotOpenKey, key));
     return 1;
   }
   try {
@@ -168,7 +175,7 @@ int Delete(const RegOptions& options, const AnsiString& key) {
 int Names(const AnsiString& key) {
   platform::TRegistry registry;
   if (!registry.OpenKey(key, false)) {
-    PrintErr("sbrep reg: " + Text(Message::kNoKey, {key, StoreNote()}));
+    PrintErr("sbrep reg: " + OpenFailure(Message::kNoKey, key));
     return 1;
   }
   Classes::TStringList names;

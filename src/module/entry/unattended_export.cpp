@@ -1,0 +1,183 @@
+// The unattended statements export: the run of SetSBRepData with the folder
+// given instead of asked, nothing shown, and every failure a status with its
+// reason for a caller without a person in front of it.
+#include "entry/unattended_export.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "base/export_failure.h"
+#include "entry/statement_export.h"
+#include "host/host_settings.h"
+#include "platform/caller_text.h"
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+#include "sbrep/export_statements.h"
+
+namespace entry {
+namespace {
+
+using platform::AnsiFromUtf8;
+
+// The folder question answered with the caller's folder; nothing is shown.
+class GivenFolderUserInterface : public platform::UserInterface {
+ public:
+  explicit GivenFolderUserInterface(const AnsiString& folder) : folder_(folder) {}
+  bool ChooseFolder(const AnsiString& /*instruction*/, AnsiString& folder) override {
+    // As a dialog reports a choice: absolute, without trailing separators.
+    folder = platform::ChosenFolder(folder_);
+    return true;
+  }
+  void ShowInformation(const AnsiString& /*text*/) override {}
+
+ private:
+  const AnsiString& folder_;
+};
+
+}  // namespace
+
+std::recursive_mutex& StatementRunMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+AnsiString& LastUnattendedReason() {
+  thread_local AnsiString reason;
+  return reason;
+}
+
+int FailUnattended(int status, const AnsiString& reason) {
+  LastUnattendedReason() = reason;
+  return status;
+}
+
+int RefuseArgument(const char* reason_utf8) {
+  return FailUnattended(SBREP_ERROR_ARGUMENT, AnsiFromUtf8(reason_utf8));
+}
+
+int TakePeriod(int year, int month, UnattendedRequest& request) {
+  if (year == 0 && month == 0) return SBREP_OK;
+  if (year < 1 || year > 9999 || month < 1 || month > 12) {
+    return RefuseArgument("给出的所属期不正确：年份须为1至9999，月份须为1至12，或两者都为0");
+  }
+  request.period = std::make_pair(year, month);
+  return SBREP_OK;
+}
+
+int GuardUnattended(const std::function<int()>& body) noexcept {
+  try {
+    LastUnattendedReason() = AnsiString();
+    return body();
+  } catch (const std::bad_alloc&) {
+    return FailUnattended(SBREP_ERROR_INTERNAL, AnsiFromUtf8("内存不足"));
+  } catch (...) {
+    return FailUnattended(SBREP_ERROR_INTERNAL, AnsiFromUtf8("导出函数内部错误"));
+  }
+}
+
+int RunUnattendedExport(const UnattendedRequest& request,
+                        const std::function<bool(const AnsiString&)>& path_fits,
+                        AnsiString& output_path, AnsiString& reason) {
+  const host::SettingNames& names = host::Settings();
+  host::OverriddenHostSettings settings(host::RegistryHostSettings());
+  if (request.taxpayer_name) {
+    settings.SetString(names.tax_card_key, names.holder_name, *request.taxpayer_name);
+  }
+  if (request.taxpayer_code) {
+    settings.SetString(names.tax_card_key, names.holder_code, *request.taxpayer_code);
+  }
+  if (request.period) {
+    settings.SetInteger(names.system_key, names.year, request.period->first);
+    settings.SetInteger(names.system_key, names.month, request.period->second);
+  }
+  if (request.namespace_base) {
+    settings.SetString(names.data_interface_key, names.namespace_base, *request.namespace_base);
+  }
+  GivenFolderUserInterface ui(request.output_folder);
+  bool too_long = false;
+  ExportEnvironment environment{
+      ui, settings, [&](const AnsiString& path) {
+        if (path_fits(path)) return;
+        too_long = true;
+        throw base::ExportFailure(AnsiFromUtf8("输出文件的路径放不进调用者的缓冲区"));
+      }};
+
+  const std::lock_guard<std::recursive_mutex> lock(StatementRunMutex());
+  const int result = RunStatementExportCatching(request.source_path.c_str(), environment, reason);
+  output_path = OutputPath;
+  if (result == kExportSucceeded) return SBREP_OK;
+  if (too_long) return SBREP_ERROR_BUFFER;
+  return SBREP_ERROR_EXPORT;
+}
+
+}  // namespace entry
+
+namespace {
+
+using System::AnsiString;
+
+// A text of the caller's that may be null: nothing then; false in `valid`
+// when it is not valid caller text.
+std::optional<AnsiString> Optional(const char* text, bool& valid) {
+  if (!text) return std::nullopt;
+  std::optional<AnsiString> narrow = platform::AnsiFromCallerText(text);
+  if (!narrow) valid = false;
+  return narrow;
+}
+
+}  // namespace
+
+extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_path,
+                                                             const char* output_folder,
+                                                             const SbrepExportSettings* settings,
+                                                             char* path, size_t path_size,
+                                                             size_t* path_length) {
+  return entry::GuardUnattended([&]() -> int {
+    if (const int refused =
+            entry::CheckUnattendedArguments(source_path, output_folder, path, path_size)) {
+      return refused;
+    }
+    entry::UnattendedRequest request;
+    bool valid = true;
+    std::optional<AnsiString> source = Optional(source_path, valid);
+    if (!valid) return entry::RefuseArgument("源文件的路径不是有效的文本");
+    std::optional<AnsiString> folder = Optional(output_folder, valid);
+    if (!valid) return entry::RefuseArgument("输出目录的路径不是有效的文本");
+    request.source_path = *source;
+    request.output_folder = *folder;
+    if (settings) {
+      request.taxpayer_name = Optional(settings->taxpayer_name, valid);
+      request.taxpayer_code = Optional(settings->taxpayer_code, valid);
+      request.namespace_base = Optional(settings->namespace_base, valid);
+      if (!valid) return entry::RefuseArgument("给出的设置值不是有效的文本");
+      if (const int refused =
+              entry::TakePeriod(settings->period_year, settings->period_month, request)) {
+        return refused;
+      }
+    }
+    // Bytes of the path as the caller gets it, with room for the zero.
+    std::string written;
+    const auto fits = [&](const AnsiString& narrow) {
+      written = platform::CallerTextFromAnsi(narrow.view());
+      return !path || written.size() < path_size;
+    };
+    AnsiString output_path;
+    AnsiString reason;
+    const int status = entry::RunUnattendedExport(request, fits, output_path, reason);
+    if (path_length && status != SBREP_ERROR_EXPORT) *path_length = written.size();
+    if (path && path_size > 0) path[0] = '\0';
+    if (status != SBREP_OK) return entry::FailUnattended(status, reason);
+    if (path) std::memcpy(path, written.c_str(), written.size() + 1);
+    return SBREP_OK;
+  });
+}
+
+extern "C" SBREP_API const char* SBREP_STDCALL SbrepGetLastExportReason(void) {
+  // The caller's text of the kept reason, made on asking and kept with it.
+  thread_local std::string text;
+  text = platform::CallerTextFromAnsi(entry::LastUnattendedReason().view());
+  return text.c_str();
+}
