@@ -7,6 +7,9 @@
 #pragma once
 
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "sbrep/export.h"
 #include "sbrep/system.h"
@@ -16,11 +19,23 @@ namespace Sysutils {
 class SBREP_API Exception : public std::exception {
  public:
   explicit Exception(System::AnsiString message) : message_(std::move(message)) {}
+  // A failure that also says what it is: `code`, a stable name of its kind,
+  // and `arguments`, the texts its message is made of, so that a client can
+  // say the same in another language without reading the message. The
+  // message stays what it would be without them. The codes the module gives
+  // and their arguments are listed in its README.
+  Exception(System::AnsiString message, std::string code, std::vector<System::AnsiString> arguments)
+      : message_(std::move(message)), code_(std::move(code)), arguments_(std::move(arguments)) {}
   const System::AnsiString& Message() const { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
+  // Empty for a failure thrown without one.
+  const std::string& Code() const { return code_; }
+  const std::vector<System::AnsiString>& Arguments() const { return arguments_; }
 
  private:
   System::AnsiString message_;
+  std::string code_;
+  std::vector<System::AnsiString> arguments_;
 };
 
 // A file could not be created, written or replaced.

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure_codes.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -68,9 +69,20 @@ AnsiString SystemReason(int error) {
   return Narrow(text ? std::string(text) : "errno " + std::to_string(error));
 }
 
-[[noreturn]] void ThrowFileError(std::string_view what_utf8, const AnsiString& path,
-                                 const AnsiString& reason) {
-  throw Sysutils::EFileError(Narrow(what_utf8) + Narrow("“") + path + Narrow("”：") + reason);
+// "What was tried“path”：what the system said", with its code and the
+// system's error number as arguments (failure_codes.h).
+[[noreturn]] void ThrowSystemError(const char* code, std::string_view what_utf8,
+                                   const AnsiString& path, int error) {
+  throw Sysutils::EFileError(
+      Narrow(what_utf8) + Narrow("“") + path + Narrow("”：") + SystemReason(error), code,
+      {path, AnsiString(std::to_string(error))});
+}
+
+// The same for a reason of the module's own, which the code says.
+[[noreturn]] void ThrowFileProblem(const char* code, std::string_view what_utf8,
+                                   const AnsiString& path, std::string_view reason_utf8) {
+  throw Sysutils::EFileError(
+      Narrow(what_utf8) + Narrow("“") + path + Narrow("”：") + Narrow(reason_utf8), code, {path});
 }
 
 class FileDescriptor {
@@ -385,24 +397,25 @@ class KeptCopy {
 void WriteInPlace(const std::string& target, const AnsiString& path, std::string_view bytes) {
   FileDescriptor file(
       open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
+  if (file.get() < 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, errno);
   struct stat info;
-  if (fstat(file.get(), &info) != 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
-  if (!S_ISREG(info.st_mode)) ThrowFileError(kCannotWrite, path, Narrow(kNotARegularFile));
+  if (fstat(file.get(), &info) != 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, errno);
+  if (!S_ISREG(info.st_mode))
+    ThrowFileProblem(kFileNotRegular, kCannotWrite, path, kNotARegularFile);
   if (const int error = LockAsOwner(file.get())) {
-    ThrowFileError(kCannotWrite, path, SystemReason(error));
+    ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   }
   Reached(SaveStep::kTargetLocked);
   // The size once the saves before this one are done.
-  if (fstat(file.get(), &info) != 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
+  if (fstat(file.get(), &info) != 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, errno);
   const off_t old_size = info.st_size;
   const off_t new_size = static_cast<off_t>(bytes.size());
   if (const int error = CheckSizeLimit(static_cast<std::uint64_t>(std::max(old_size, new_size)))) {
-    ThrowFileError(kCannotWrite, path, SystemReason(error));
+    ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   }
   KeptCopy kept;
   if (const int error = kept.Keep(file.get(), old_size, target)) {
-    ThrowFileError("无法保留文件的原内容", path, SystemReason(error));
+    ThrowSystemError(kFileCannotKeepContent, "无法保留文件的原内容", path, error);
   }
   Reached(SaveStep::kOldContentKept);
   // The blocks a longer file needs, before any byte of it changes: a full disk
@@ -410,7 +423,7 @@ void WriteInPlace(const std::string& target, const AnsiString& path, std::string
   if (new_size > old_size) {
     if (const int error = posix_fallocate(file.get(), 0, new_size)) {
       if (ftruncate(file.get(), old_size) == 0) kept.Remove();
-      ThrowFileError(kCannotWrite, path, SystemReason(error));
+      ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
     }
   }
   int error = WriteAllAt(file.get(), bytes, 0);
@@ -426,11 +439,12 @@ void WriteInPlace(const std::string& target, const AnsiString& path, std::string
                         ftruncate(file.get(), old_size) == 0 && fsync(file.get()) == 0;
   if (restored) {
     kept.Remove();
-    ThrowFileError(kCannotWrite, path, SystemReason(error));
+    ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   }
-  ThrowFileError(
-      kCannotWrite, path,
-      SystemReason(error) + Narrow("；原内容保留在“") + Narrow(kept.path()) + Narrow("”"));
+  throw Sysutils::EFileError(
+      Narrow(kCannotWrite) + Narrow("“") + path + Narrow("”：") + SystemReason(error) +
+          Narrow("；原内容保留在“") + Narrow(kept.path()) + Narrow("”"),
+      kFileContentKept, {path, AnsiString(std::to_string(error)), Narrow(kept.path())});
 }
 
 }  // namespace
@@ -451,7 +465,7 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path) {
 
 void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   std::string target = OsPath(path);
-  if (target.empty()) ThrowFileError(kCannotWrite, path, SystemReason(ENOENT));
+  if (target.empty()) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, ENOENT);
 
   // A save through a symbolic link replaces the file it points to and keeps the link.
   struct stat existing;
@@ -464,19 +478,20 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
         std::free(resolved);
       }
     }
-    if (S_ISDIR(existing.st_mode)) ThrowFileError(kCannotWrite, path, SystemReason(EISDIR));
+    if (S_ISDIR(existing.st_mode)) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, EISDIR);
     // A pipe, a device or a socket (or a link to one) is not a file to put an
     // export in: renaming over it would replace a device node, writing into
     // it would block or be lost.
-    if (!S_ISREG(existing.st_mode)) ThrowFileError(kCannotWrite, path, Narrow(kNotARegularFile));
+    if (!S_ISREG(existing.st_mode))
+      ThrowFileProblem(kFileNotRegular, kCannotWrite, path, kNotARegularFile);
     // The stand-in for a read-only attribute: no write permission for anyone.
     // (access() cannot tell when the program runs as root.)
     if ((existing.st_mode & 0222) == 0) {
-      ThrowFileError(kCannotWrite, path, Narrow("文件是只读的"));
+      ThrowFileProblem(kFileReadOnly, kCannotWrite, path, "文件是只读的");
     }
   }
   if (const int error = CheckSizeLimit(bytes.size())) {
-    ThrowFileError(kCannotWrite, path, SystemReason(error));
+    ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   }
 
   const std::string folder = FolderOf(target);
@@ -485,7 +500,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     // the file is written in place, as it always could be.
     const bool refused = creation_error == EACCES || creation_error == EPERM;
     if (!refused || !exists || access(target.c_str(), W_OK) != 0) {
-      ThrowFileError("无法创建文件", path, SystemReason(creation_error));
+      ThrowSystemError(kFileCannotCreate, "无法创建文件", path, creation_error);
     }
     WriteInPlace(target, path, bytes);
   };
@@ -494,10 +509,10 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   // private file stays private.
   const auto fill = [&](int fd) {
     if (exists && fchmod(fd, existing.st_mode & 0777) != 0) {
-      ThrowFileError(kCannotWrite, path, SystemReason(errno));
+      ThrowSystemError(kFileCannotWrite, kCannotWrite, path, errno);
     }
     if (const int error = WriteAll(fd, bytes))
-      ThrowFileError(kCannotWrite, path, SystemReason(error));
+      ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   };
 
   // Unnamed while written, so that nothing is left when the program is killed.
@@ -531,10 +546,10 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   // file has its final name; the close that may report a failed write comes
   // before the rename.
   const FileDescriptor lock_keeper(dup(file.get()));
-  if (lock_keeper.get() < 0) ThrowFileError(kCannotWrite, path, SystemReason(errno));
-  if ((error = file.Close()) != 0) ThrowFileError(kCannotWrite, path, SystemReason(error));
+  if (lock_keeper.get() < 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, errno);
+  if ((error = file.Close()) != 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   if (rename(temporary.path().c_str(), target.c_str()) != 0) {
-    ThrowFileError("无法替换文件", path, SystemReason(errno));
+    ThrowSystemError(kFileCannotReplace, "无法替换文件", path, errno);
   }
   temporary.Release();
   RemoveLeftovers(folder);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure_codes.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/win32_support.h"
@@ -27,9 +28,13 @@ constexpr DWORD kWriteChunk = 1 << 20;
 
 AnsiString Utf8Text(const char* utf8) { return AnsiFromUtf8(utf8); }
 
-[[noreturn]] void ThrowFileError(const char* what_utf8, const AnsiString& path, DWORD code) {
-  throw Sysutils::EFileError(Utf8Text(what_utf8) + Utf8Text("“") + path + Utf8Text("”：") +
-                             SystemMessage(code));
+// "What was tried“path”：what the system said", with its code and the
+// system's error code as arguments (failure_codes.h).
+[[noreturn]] void ThrowFileError(const char* failure_code, const char* what_utf8,
+                                 const AnsiString& path, DWORD code) {
+  throw Sysutils::EFileError(
+      Utf8Text(what_utf8) + Utf8Text("“") + path + Utf8Text("”：") + SystemMessage(code),
+      failure_code, {path, AnsiString(std::to_string(code))});
 }
 
 constexpr const char* kNotARegularFile = "不是普通文件";
@@ -69,9 +74,12 @@ void Reached(SaveStep step) {
   if (save_step_hook) save_step_hook(step);
 }
 
-[[noreturn]] void ThrowFileError(const char* what_utf8, const AnsiString& path,
-                                 const AnsiString& reason) {
-  throw Sysutils::EFileError(Utf8Text(what_utf8) + Utf8Text("“") + path + Utf8Text("”：") + reason);
+// The same for a reason of the module's own, which the code says.
+[[noreturn]] void ThrowFileProblem(const char* failure_code, const char* what_utf8,
+                                   const AnsiString& path, const char* reason_utf8) {
+  throw Sysutils::EFileError(
+      Utf8Text(what_utf8) + Utf8Text("“") + path + Utf8Text("”：") + Utf8Text(reason_utf8),
+      failure_code, {path});
 }
 
 std::wstring FolderOf(const std::wstring& target) {
@@ -222,7 +230,8 @@ DWORD WriteAllOrError(HANDLE handle, std::string_view bytes) {
 
 // Writes all of `bytes` at the file's position; throws the file error of `path`.
 void WriteAll(HANDLE handle, std::string_view bytes, const AnsiString& path) {
-  if (const DWORD error = WriteAllOrError(handle, bytes)) ThrowFileError(kCannotWrite, path, error);
+  if (const DWORD error = WriteAllOrError(handle, bytes))
+    ThrowFileError(kFileCannotWrite, kCannotWrite, path, error);
 }
 
 bool SeekTo(HANDLE handle, std::uint64_t offset) {
@@ -309,23 +318,24 @@ void WriteInPlace(const std::wstring& target, const AnsiString& path, std::strin
   FileHandle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) ThrowFileError(kCannotWrite, path, GetLastError());
+  if (!file.valid()) ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-    ThrowFileError(kCannotWrite, path, Utf8Text(kNotARegularFile));
+    ThrowFileProblem(kFileNotRegular, kCannotWrite, path, kNotARegularFile);
   }
   OVERLAPPED lock_byte{};
   lock_byte.Offset = kLockOffsetLow;
   lock_byte.OffsetHigh = kLockOffsetHigh;
   if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_byte)) {
-    ThrowFileError(kCannotWrite, path, GetLastError());
+    ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
   }
   Reached(SaveStep::kTargetLocked);
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(kCannotWrite, path, GetLastError());
+  if (!GetFileSizeEx(file.get(), &size))
+    ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
   const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
   KeptCopy kept;
   if (const DWORD error = kept.Keep(file.get(), old_size, target)) {
-    ThrowFileError("无法保留文件的原内容", path, error);
+    ThrowFileError(kFileCannotKeepContent, "无法保留文件的原内容", path, error);
   }
   Reached(SaveStep::kOldContentKept);
   DWORD error = SeekTo(file.get(), 0) ? WriteAllOrError(file.get(), bytes) : GetLastError();
@@ -346,12 +356,14 @@ void WriteInPlace(const std::wstring& target, const AnsiString& path, std::strin
   }
   if (restored) {
     kept.Remove();
-    ThrowFileError(kCannotWrite, path, error);
+    ThrowFileError(kFileCannotWrite, kCannotWrite, path, error);
   }
   const std::wstring& copy = kept.path();
-  ThrowFileError(kCannotWrite, path,
-                 SystemMessage(error) + Utf8Text("；原内容保留在“") +
-                     AnsiFromWide(std::u16string(copy.begin(), copy.end())) + Utf8Text("”"));
+  const AnsiString kept_path = AnsiFromWide(std::u16string(copy.begin(), copy.end()));
+  throw Sysutils::EFileError(
+      Utf8Text(kCannotWrite) + Utf8Text("“") + path + Utf8Text("”：") + SystemMessage(error) +
+          Utf8Text("；原内容保留在“") + kept_path + Utf8Text("”"),
+      kFileContentKept, {path, AnsiString(std::to_string(error)), kept_path});
 }
 
 }  // namespace
@@ -373,7 +385,7 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path) {
 }
 
 void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
-  if (path.IsEmpty()) ThrowFileError(kCannotWrite, path, ERROR_PATH_NOT_FOUND);
+  if (path.IsEmpty()) ThrowFileError(kFileCannotWrite, kCannotWrite, path, ERROR_PATH_NOT_FOUND);
   const std::wstring target = WideText(path);
 
   // The rename below would replace a read-only file where the system lets it
@@ -381,7 +393,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    ThrowFileError(kCannotWrite, path, ERROR_ACCESS_DENIED);
+    ThrowFileError(kFileCannotWrite, kCannotWrite, path, ERROR_ACCESS_DENIED);
   }
   // A device ("NUL", "COM1", a pipe) is not a file to put an export in.
   {
@@ -389,7 +401,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (existing.valid() && GetFileType(existing.get()) != FILE_TYPE_DISK) {
-      ThrowFileError(kCannotWrite, path, Utf8Text(kNotARegularFile));
+      ThrowFileProblem(kFileNotRegular, kCannotWrite, path, kNotARegularFile);
     }
   }
 
@@ -402,15 +414,17 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
         attributes != INVALID_FILE_ATTRIBUTES) {
       return WriteInPlace(target, path, bytes);
     }
-    ThrowFileError("无法创建文件", path, temporary.creation_error());
+    ThrowFileError(kFileCannotCreate, "无法创建文件", path, temporary.creation_error());
   }
 
   WriteAll(temporary.handle(), bytes, path);
-  if (!FlushFileBuffers(temporary.handle())) ThrowFileError(kCannotWrite, path, GetLastError());
+  if (!FlushFileBuffers(temporary.handle()))
+    ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
   Reached(SaveStep::kTemporaryNamed);
-  if (!temporary.RenameTo(target, true)) ThrowFileError("无法替换文件", path, GetLastError());
+  if (!temporary.RenameTo(target, true))
+    ThrowFileError(kFileCannotReplace, "无法替换文件", path, GetLastError());
   temporary.Release();
-  if (!temporary.Close()) ThrowFileError(kCannotWrite, path, GetLastError());
+  if (!temporary.Close()) ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
   RemoveLeftovers(folder);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/failure_codes.h"
 #include "platform/source_file.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -15,8 +16,10 @@ namespace {
 
 [[noreturn]] void ThrowReadError(const AnsiString& path, int error) {
   const char* text = strerrordesc_np(error);
-  throw Sysutils::EXmlError(AnsiFromUtf8("无法读取源文件“") + path + AnsiFromUtf8("”：") +
-                            AnsiFromUtf8(text ? text : ("errno " + std::to_string(error)).c_str()));
+  throw Sysutils::EXmlError(
+      AnsiFromUtf8("无法读取源文件“") + path + AnsiFromUtf8("”：") +
+          AnsiFromUtf8(text ? text : ("errno " + std::to_string(error)).c_str()),
+      kSourceCannotRead, {path, AnsiString(std::to_string(error))});
 }
 
 class FileHandle {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/failure_codes.h"
 #include "platform/source_file.h"
 #include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
@@ -10,8 +11,9 @@ namespace platform {
 namespace {
 
 [[noreturn]] void ThrowReadError(const AnsiString& path, DWORD code) {
-  throw Sysutils::EXmlError(AnsiFromUtf8("无法读取源文件“") + path + AnsiFromUtf8("”：") +
-                            SystemMessage(code));
+  throw Sysutils::EXmlError(
+      AnsiFromUtf8("无法读取源文件“") + path + AnsiFromUtf8("”：") + SystemMessage(code),
+      kSourceCannotRead, {path, AnsiString(std::to_string(code))});
 }
 
 class FileHandle {

@@ -73,7 +73,7 @@ class DeclarationReader {
   }
 
   [[noreturn]] void Fail() const {
-    throw Sysutils::EXmlError(NotWellFormedText(path_, 1, 1, Text("XML声明不正确")));
+    throw NotWellFormed(path_, 1, 1, kXmlDeclarationInvalid, Text("XML声明不正确"));
   }
 
   const AnsiString& path_;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure_codes.h"
 #include "platform/text.h"
 #include "platform/xml_backend.h"
 #include "platform/xml_document.h"
@@ -195,7 +196,7 @@ class TreeBuilder {
     // stands in for it stops here so that the check says so.
     if (open_.size() + skipped_depth_ >= static_cast<std::size_t>(kMaxElementDepth)) {
       if (!checked_) throw NeedsCheck{};
-      throw Sysutils::EXmlError(TooDeepText(path_));
+      throw TooDeep(path_);
     }
     std::size_t length;
     const std::uint32_t hash = NameTable::Hash(name, length);
@@ -351,7 +352,8 @@ class TreeBuilder {
   // The model addresses nodes and text with 32-bit indexes.
   void Check(std::size_t index) const {
     if (index >= kMaxIndex) {
-      throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"));
+      throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
+                                kSourceTooComplex, {path_});
     }
   }
 
@@ -611,14 +613,15 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
       XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
   if (context.needs_check) return nullptr;
   if (!context.failure && context.doctype) {
-    context.failure = std::make_exception_ptr(Sysutils::EXmlError(DoctypeText(path)));
+    context.failure = std::make_exception_ptr(Doctype(path));
   }
   if (!context.failure && status != XML_STATUS_OK) {
     const XML_Error error = XML_GetErrorCode(parser.get());
     // expat counts columns from 0; people count them from 1.
-    context.failure = std::make_exception_ptr(Sysutils::EXmlError(NotWellFormedText(
+    const AnsiString reason(XML_ErrorString(error));
+    context.failure = std::make_exception_ptr(NotWellFormed(
         path, XML_GetCurrentLineNumber(parser.get()), XML_GetCurrentColumnNumber(parser.get()) + 1,
-        AnsiString(XML_ErrorString(error)))));
+        kXmlParserReason, reason, {reason}));
   }
   if (context.failure) {
     if (checked) std::rethrow_exception(context.failure);

@@ -36,9 +36,10 @@ class MarkupScanner {
       }
     }
     if (!open_.empty()) {
-      Fail(text_.size(), Text("元素“<") + Utf8Name(open_.back()) + Text(">”没有结束"));
+      Fail(text_.size(), kXmlElementUnclosed,
+           Text("元素“<") + Utf8Name(open_.back()) + Text(">”没有结束"), {Utf8Name(open_.back())});
     }
-    if (!seen_root_) Fail(text_.size(), Text("没有文档元素"));
+    if (!seen_root_) Fail(text_.size(), kXmlNoDocumentElement, Text("没有文档元素"));
   }
 
  private:
@@ -46,8 +47,9 @@ class MarkupScanner {
 
   static AnsiString Utf8Name(std::string_view name) { return AnsiFromUtf8(name); }
 
-  [[noreturn]] void Fail(std::size_t offset, const AnsiString& reason) const {
-    ThrowAt(path_, text_, offset, reason);
+  [[noreturn]] void Fail(std::size_t offset, const char* code, const AnsiString& reason,
+                         std::vector<AnsiString> reason_arguments = {}) const {
+    ThrowAt(path_, text_, offset, code, reason, std::move(reason_arguments));
   }
 
   // Skips a name from `at_`, refusing it when it is too long.
@@ -58,9 +60,10 @@ class MarkupScanner {
       if ((static_cast<unsigned char>(text_[at_]) & 0xC0) != 0x80 &&
           ++characters > kMaxNameLength) {
         const Position p = PositionOf(text_, start);
-        throw Sysutils::EXmlError(Source(path_) + Text("第") + Number(p.line) + Text("行第") +
-                                  Number(p.column) + Text("列的名称超过") + Number(kMaxNameLength) +
-                                  Text("个字符"));
+        throw Sysutils::EXmlError(
+            Source(path_) + Text("第") + Number(p.line) + Text("行第") + Number(p.column) +
+                Text("列的名称超过") + Number(kMaxNameLength) + Text("个字符"),
+            kSourceNameTooLong, {path_, Number(p.line), Number(p.column), Number(kMaxNameLength)});
       }
       ++at_;
     }
@@ -87,9 +90,9 @@ class MarkupScanner {
       at_ += 9;
       SkipPast("]]>");
     } else if (rest.starts_with("<!DOCTYPE")) {
-      throw Sysutils::EXmlError(DoctypeText(path_));
+      throw Doctype(path_);
     } else if (rest.starts_with("<!")) {
-      Fail(at_, Text("不正确的标记声明"));
+      Fail(at_, kXmlMarkupDeclaration, Text("不正确的标记声明"));
     } else if (rest.starts_with("<?")) {
       at_ += 2;
       Name();
@@ -98,27 +101,32 @@ class MarkupScanner {
       const std::size_t start = at_;
       at_ += 2;
       const std::string_view name = Name();
-      if (name.empty()) Fail(start, Text("“</”之后没有名称"));
+      if (name.empty()) Fail(start, kXmlNoNameAfterEnd, Text("“</”之后没有名称"));
       if (open_.empty()) {
-        Fail(start, Text("结束标记“</") + Utf8Name(name) + Text(">”没有对应的开始标记"));
+        Fail(start, kXmlEndTagUnopened,
+             Text("结束标记“</") + Utf8Name(name) + Text(">”没有对应的开始标记"), {Utf8Name(name)});
       }
       if (open_.back() != name) {
-        Fail(start, Text("结束标记“</") + Utf8Name(name) + Text(">”与开始标记“<") +
-                        Utf8Name(open_.back()) + Text(">”不匹配"));
+        Fail(start, kXmlEndTagMismatch,
+             Text("结束标记“</") + Utf8Name(name) + Text(">”与开始标记“<") +
+                 Utf8Name(open_.back()) + Text(">”不匹配"),
+             {Utf8Name(name), Utf8Name(open_.back())});
       }
       open_.pop_back();
       SkipPast(">");
     } else {
       const std::size_t start = at_;
       ++at_;
-      if (seen_root_ && open_.empty()) Fail(start, Text("文档元素之后不能再有元素"));
+      if (seen_root_ && open_.empty()) {
+        Fail(start, kXmlElementAfterRoot, Text("文档元素之后不能再有元素"));
+      }
       seen_root_ = true;
       const std::string_view name = Name();
-      if (name.empty()) Fail(start, Text("“<”之后没有名称"));
+      if (name.empty()) Fail(start, kXmlNoNameAfterLt, Text("“<”之后没有名称"));
       if (StartTagRest()) {
         open_.push_back(name);
         if (open_.size() > static_cast<std::size_t>(kMaxElementDepth)) {
-          throw Sysutils::EXmlError(TooDeepText(path_));
+          throw TooDeep(path_);
         }
       }
     }

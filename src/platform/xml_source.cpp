@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure_codes.h"
 #include "platform/source_file.h"
 #include "platform/text.h"
 #include "platform/xml_declaration.h"
@@ -18,6 +19,18 @@ using namespace xml_source_support;
 
 enum class Mark { kNone, kUtf8, kUtf16Le, kUtf16Be };
 
+// The stable word of a start for the failure's arguments.
+const char* MarkKey(Mark mark) {
+  switch (mark) {
+    case Mark::kUtf8:
+      return "utf8_mark";
+    case Mark::kNone:
+      return "no_mark";
+    default:
+      return "utf16_mark";
+  }
+}
+
 const char* MarkText(Mark mark) {
   switch (mark) {
     case Mark::kUtf8:
@@ -29,30 +42,38 @@ const char* MarkText(Mark mark) {
   }
 }
 
-AnsiString TooLargeText(const AnsiString& path, std::uint64_t size) {
-  return Source(path) + Text("有") + Number(size) + Text("字节，超过月度申报数据的上限") +
-         Number(kMaxSourceBytes) + Text("字节");
+Sysutils::EXmlError TooLarge(const AnsiString& path, std::uint64_t size) {
+  return Sysutils::EXmlError(Source(path) + Text("有") + Number(size) +
+                                 Text("字节，超过月度申报数据的上限") + Number(kMaxSourceBytes) +
+                                 Text("字节"),
+                             kSourceTooLarge, {path, Number(size), Number(kMaxSourceBytes)});
 }
 
 }  // namespace
 
-AnsiString NotWellFormedText(const AnsiString& path, unsigned long line, unsigned long column,
-                             const AnsiString& reason) {
-  AnsiString text = Source(path) + Text("不是格式正确的XML：");
-  if (line > 0) text += Text("第") + Number(line) + Text("行第") + Number(column) + Text("列：");
-  return text + reason;
+Sysutils::EXmlError NotWellFormed(const AnsiString& path, unsigned long line, unsigned long column,
+                                  const char* code, const AnsiString& reason,
+                                  std::vector<AnsiString> reason_arguments) {
+  std::vector<AnsiString> arguments{path, Number(line), Number(column)};
+  for (AnsiString& argument : reason_arguments) arguments.push_back(std::move(argument));
+  return Sysutils::EXmlError(Source(path) + Text("不是格式正确的XML：第") + Number(line) +
+                                 Text("行第") + Number(column) + Text("列：") + reason,
+                             code, std::move(arguments));
 }
 
-AnsiString TooDeepText(const AnsiString& path) {
-  return Source(path) + Text("的元素嵌套超过") + Number(kMaxElementDepth) + Text("层");
+Sysutils::EXmlError TooDeep(const AnsiString& path) {
+  return Sysutils::EXmlError(
+      Source(path) + Text("的元素嵌套超过") + Number(kMaxElementDepth) + Text("层"), kSourceTooDeep,
+      {path, Number(kMaxElementDepth)});
 }
 
-AnsiString DoctypeText(const AnsiString& path) {
-  return Source(path) + Text("含有文档类型定义（DOCTYPE），不予处理");
+Sysutils::EXmlError Doctype(const AnsiString& path) {
+  return Sysutils::EXmlError(Source(path) + Text("含有文档类型定义（DOCTYPE），不予处理"),
+                             kSourceDoctype, {path});
 }
 
 std::string DecodeXmlSource(const AnsiString& path, std::string bytes) {
-  if (bytes.size() > kMaxSourceBytes) throw Sysutils::EXmlError(TooLargeText(path, bytes.size()));
+  if (bytes.size() > kMaxSourceBytes) throw TooLarge(path, bytes.size());
   Mark mark = Mark::kNone;
   std::size_t mark_bytes = 0;
   if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -86,17 +107,19 @@ std::string DecodeXmlSource(const AnsiString& path, std::string bytes) {
     const std::string shown = name.size() > kMaxEncodingNameShown
                                   ? std::string(name.substr(0, kMaxEncodingNameShown)) + "…"
                                   : std::string(name);
-    throw Sysutils::EXmlError(Source(path) + Text("的字符编码“") + AnsiFromUtf8(shown) +
-                              Text("”不受支持"));
+    throw Sysutils::EXmlError(
+        Source(path) + Text("的字符编码“") + AnsiFromUtf8(shown) + Text("”不受支持"),
+        kSourceEncodingUnknown, {path, AnsiFromUtf8(shown)});
   }
   const bool agrees = name.empty()                              ? true
                       : EqualsIgnoringAsciiCase(name, "UTF-16") ? utf16
                       : EqualsIgnoringAsciiCase(name, "UTF-8")  ? !utf16
                                                                 : mark == Mark::kNone;
   if (!agrees) {
-    throw Sysutils::EXmlError(Source(path) + Text("的开头（") + Text(MarkText(mark)) +
-                              Text("）与声明的字符编码“") + AnsiString(std::string(name)) +
-                              Text("”不符"));
+    throw Sysutils::EXmlError(
+        Source(path) + Text("的开头（") + Text(MarkText(mark)) + Text("）与声明的字符编码“") +
+            AnsiString(std::string(name)) + Text("”不符"),
+        kSourceMarkMismatch, {path, AnsiString(MarkKey(mark)), AnsiString(std::string(name))});
   }
   // `name` looks into `text`: it is not used once the text is replaced.
   if (chinese) text = Gb18030ToUtf8(path, text, name);
@@ -134,7 +157,7 @@ bool ParserCannotCheck(std::string_view text) {
 }
 
 std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
-  if (bytes.size() > kMaxSourceBytes) throw Sysutils::EXmlError(TooLargeText(path, bytes.size()));
+  if (bytes.size() > kMaxSourceBytes) throw TooLarge(path, bytes.size());
   std::string text = DecodeXmlSource(path, std::string(bytes));
   CheckXmlText(path, text);
   return text;
@@ -143,12 +166,13 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
 std::string ReadAndDecodeXmlSource(const AnsiString& path) {
   SourceFileBytes file = ReadSourceFile(path, kMaxSourceBytes);
   if (file.size && *file.size > kMaxSourceBytes) {
-    throw Sysutils::EXmlError(TooLargeText(path, *file.size));
+    throw TooLarge(path, *file.size);
   }
   if (file.bytes.size() > kMaxSourceBytes) {
     // The file grew while it was read: its size is not known.
-    throw Sysutils::EXmlError(Source(path) + Text("超过月度申报数据的上限") +
-                              Number(kMaxSourceBytes) + Text("字节"));
+    throw Sysutils::EXmlError(
+        Source(path) + Text("超过月度申报数据的上限") + Number(kMaxSourceBytes) + Text("字节"),
+        kSourceGrewTooLarge, {path, Number(kMaxSourceBytes)});
   }
   return DecodeXmlSource(path, std::move(file.bytes));
 }

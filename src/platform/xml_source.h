@@ -26,8 +26,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sbrep/system.h"
+#include "sbrep/sysutils.h"
 
 namespace platform {
 
@@ -74,13 +76,16 @@ void CheckXmlText(const AnsiString& path, std::string_view text);
 // reference (`&…`) whose name may be too long.
 bool ParserCannotCheck(std::string_view text);
 
-// "源文件“<path>”不是格式正确的XML：第<line>行第<column>列：<reason>", without
-// the position when `line` is 0.
-AnsiString NotWellFormedText(const AnsiString& path, unsigned long line, unsigned long column,
-                             const AnsiString& reason);
+// The failures the input side and the parser share, with their codes and
+// arguments (failure_codes.h).
+// "源文件“<path>”不是格式正确的XML：第<line>行第<column>列：<reason>"; `code`
+// names the reason, `reason_arguments` follow the path, line and column.
+Sysutils::EXmlError NotWellFormed(const AnsiString& path, unsigned long line, unsigned long column,
+                                  const char* code, const AnsiString& reason,
+                                  std::vector<AnsiString> reason_arguments = {});
 // "源文件“<path>”的元素嵌套超过256层".
-AnsiString TooDeepText(const AnsiString& path);
+Sysutils::EXmlError TooDeep(const AnsiString& path);
 // "源文件“<path>”含有文档类型定义（DOCTYPE），不予处理".
-AnsiString DoctypeText(const AnsiString& path);
+Sysutils::EXmlError Doctype(const AnsiString& path);
 
 }  // namespace platform

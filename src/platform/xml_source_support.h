@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "platform/failure_codes.h"
 #include "platform/text.h"
 #include "platform/xml_source.h"
 #include "sbrep/sysutils.h"
@@ -50,11 +53,13 @@ inline Position PositionOf(std::string_view utf8, std::size_t offset) {
   return p;
 }
 
-// Throws the not-well-formed text for the fault at byte `offset` of `utf8`.
+// Throws the not-well-formed failure `code` for the fault at byte `offset` of
+// `utf8` (NotWellFormed).
 [[noreturn]] inline void ThrowAt(const AnsiString& path, std::string_view utf8, std::size_t offset,
-                                 const AnsiString& reason) {
+                                 const char* code, const AnsiString& reason,
+                                 std::vector<AnsiString> reason_arguments = {}) {
   const Position p = PositionOf(utf8, offset);
-  throw Sysutils::EXmlError(NotWellFormedText(path, p.line, p.column, reason));
+  throw NotWellFormed(path, p.line, p.column, code, reason, std::move(reason_arguments));
 }
 
 }  // namespace platform::xml_source_support

@@ -62,12 +62,12 @@ std::string Utf16ToUtf8(const AnsiString& path, std::string_view bytes, bool big
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
-      ThrowAt(path, out, out.size(), Text("字节序列不符合UTF-16编码"));
+      ThrowAt(path, out, out.size(), kXmlBadUtf16, Text("字节序列不符合UTF-16编码"));
     }
     AppendUtf8(out, c);
   }
   if (i < bytes.size()) {
-    ThrowAt(path, out, out.size(), Text("UTF-16文本的字节数为奇数"));
+    ThrowAt(path, out, out.size(), kXmlOddUtf16, Text("UTF-16文本的字节数为奇数"));
   }
   return out;
 }
@@ -78,8 +78,9 @@ std::string Gb18030ToUtf8(const AnsiString& path, std::string_view bytes, std::s
   for (std::size_t at = 0; at < bytes.size();) {
     const Gb18030Character c = DecodeGb18030(bytes.substr(at));
     if (c.length == 0) {
-      ThrowAt(path, out, out.size(),
-              Text("字节序列不符合所声明的编码“") + AnsiString(std::string(name)) + Text("”"));
+      ThrowAt(path, out, out.size(), kXmlBadDeclaredBytes,
+              Text("字节序列不符合所声明的编码“") + AnsiString(std::string(name)) + Text("”"),
+              {AnsiString(std::string(name))});
     }
     AppendUtf8(out, c.code_point);
     at += c.length;
@@ -96,14 +97,16 @@ void CheckXmlCharacters(const AnsiString& path, std::string_view utf8) {
       continue;
     }
     const Decoded d = DecodeUtf8(utf8, at);
-    if (d.length == 0) ThrowAt(path, utf8, at, Text("字节序列不符合UTF-8编码"));
+    if (d.length == 0) ThrowAt(path, utf8, at, kXmlBadUtf8, Text("字节序列不符合UTF-8编码"));
     if (!IsXmlCharacter(d.c)) {
-      ThrowAt(path, utf8, at, Text("不允许的字符") + AnsiString(CodePointName(d.c)));
+      ThrowAt(path, utf8, at, kXmlCharacterNotAllowed,
+              Text("不允许的字符") + AnsiString(CodePointName(d.c)),
+              {AnsiString(CodePointName(d.c))});
     }
     at += d.length;
   }
   if (utf8.starts_with("\xEF\xBB\xBF")) {
-    ThrowAt(path, utf8, 0, Text("开头有多余的字节顺序标记"));
+    ThrowAt(path, utf8, 0, kXmlExtraByteOrderMark, Text("开头有多余的字节顺序标记"));
   }
 }
 

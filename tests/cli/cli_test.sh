@@ -91,7 +91,7 @@ done
 printf '<?xml version="1.0"?>\n<DZSBB>\n  <SB_SYB></SB_ZCFZB>\n</DZSBB>\n' >"$work/malformed.xml"
 run check "$work/malformed.xml"
 check "a load error exits 1" test "$code" -eq 1
-check "a load error has its line and column" grep -qF "第3行第11列" "$work/out"
+check "a load error has its line and column" grep -qF "line 3, column 11" "$work/out"
 
 run check "$sample" --json
 check "check --json exits 0" test "$code" -eq 0

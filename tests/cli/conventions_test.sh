@@ -193,7 +193,7 @@ check "check -: the report names standard input" \
 check "check - --json: the source as given" grep -qF '"source":"-","passed":true' "$work/stdout"
 printf '<?xml version="1.0"?>\n<DZSBB>' | "$tool" check - >"$work/stdout" 2>&1
 check "check -: a load error names standard input, not a temporary file" \
-  bash -c "grep -qF '“standard input”' '$work/stdout' && ! grep -q sbrep-stdin '$work/stdout'"
+  bash -c "grep -qF 'the source \"standard input\" is not well-formed' '$work/stdout' && ! grep -q sbrep-stdin '$work/stdout'"
 head -c 2097153 /dev/zero | "$tool" check - >"$work/stdout" 2>&1
 check "check - over the size limit: refused" \
   grep -qxF "sbrep check: standard input holds more than 2097152 bytes, the limit of a filing-data source" "$work/stdout"
@@ -268,7 +268,8 @@ check "check --json: a stable code beside each fault" \
   bash -c "grep -qF '\"code\":\"missing_element\"' '$work/out' && grep -qF '\"code\":\"no_child_nodes\"' '$work/out'"
 printf '<?xml version="1.0"?>\n<DZSBB>' >"$work/cut.xml"
 run check "$work/cut.xml" --json
-check "check --json: a load error has its code" grep -qF '"load_error_code":"xml_load"' "$work/out"
+check "check --json: a load error has its code" \
+  grep -qF '"load_error_code":"xml_element_unclosed"' "$work/out"
 
 # ---- Completion: the commands, options and values of the table -------------------------
 complete_words() {  # the words bash would offer after "sbrep $*"

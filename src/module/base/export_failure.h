@@ -8,36 +8,14 @@
 // caller (entry::RunStatementExportCatching).
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "sbrep/sysutils.h"
 
 namespace base {
 
+// Its code and arguments (Sysutils::Exception) are those of the list below.
 class ExportFailure : public Sysutils::Exception {
  public:
   using Sysutils::Exception::Exception;
-
-  // A failure that also says what it is: `code`, a stable name of the kind of
-  // failure (the list below), and `arguments`, the texts its message is made
-  // of in the order the list gives, so that a client can say the same in
-  // another language without reading the module's text. `message` is the
-  // module's text as ever.
-  ExportFailure(System::AnsiString message, std::string code,
-                std::vector<System::AnsiString> arguments)
-      : Sysutils::Exception(std::move(message)),
-        code_(std::move(code)),
-        arguments_(std::move(arguments)) {}
-
-  // Empty for a failure thrown without one.
-  const std::string& Code() const { return code_; }
-  const std::vector<System::AnsiString>& Arguments() const { return arguments_; }
-
- private:
-  std::string code_;
-  std::vector<System::AnsiString> arguments_;
 };
 
 // The codes and their arguments. A code, once given, keeps its meaning and its
@@ -66,5 +44,12 @@ inline constexpr const char* kTooManyRows = "too_many_rows";
 inline constexpr const char* kSettingNotXml = "setting_not_xml";
 inline constexpr const char* kCodeNotForFileName = "code_not_for_file_name";
 inline constexpr const char* kTaxCardNoCode = "tax_card_no_code";
+
+// Every code above, for the clients' tests that hold each to a rendering.
+inline constexpr const char* kExportFailureCodes[] = {
+    kSourceNotGiven,      kSourceNotAFile, kDocumentElement,     kMissingElement,
+    kMissingChildElement, kNoChildNodes,   kHeaderHoldsElements, kCellHoldsElements,
+    kTooManyRows,         kSettingNotXml,  kCodeNotForFileName,  kTaxCardNoCode,
+};
 
 }  // namespace base

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/export_failure.h"
 #include "entry/filing_source.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
@@ -11,9 +10,7 @@
 namespace entry {
 
 FaultKind KindOf(const Sysutils::Exception& error) {
-  if (const auto* failure = dynamic_cast<const base::ExportFailure*>(&error)) {
-    if (!failure->Code().empty()) return {failure->Code(), failure->Arguments()};
-  }
+  if (!error.Code().empty()) return {error.Code(), error.Arguments()};
   if (dynamic_cast<const Sysutils::EXmlError*>(&error)) return {"xml_load", {}};
   if (dynamic_cast<const Sysutils::EFileError*>(&error)) return {"file", {}};
   return {"other", {}};

@@ -15,9 +15,10 @@
 namespace entry {
 
 // A fault's kind, for a client that names it in its own words or a script
-// that tells faults apart: the code and arguments of a base::ExportFailure,
-// else a code for the kind of platform failure ("xml_load", "file", "other")
-// without arguments.
+// that tells faults apart: the failure's code and arguments (those of
+// base::ExportFailure and platform/failure_codes.h), else a code for the kind
+// of failure thrown without one ("xml_load", "file", "other") without
+// arguments.
 struct FaultKind {
   std::string code;
   std::vector<System::AnsiString> arguments;
@@ -62,8 +63,7 @@ struct SourceCheckReport {
 // running out) is thrown.
 SourceCheckReport CheckSource(const System::AnsiString& path);
 
-// The kind of the failure `error` (a base::ExportFailure's code, else the
-// platform failure's kind).
+// The kind of the failure `error`: its code, else the kind of its type.
 FaultKind KindOf(const Sysutils::Exception& error);
 
 }  // namespace entry

@@ -126,10 +126,14 @@ int RunCheckCommand(const std::vector<AnsiString>& args) {
   }
 
   entry::SourceCheckReport report = entry::CheckSource(input->Path());
-  for (std::optional<AnsiString>* reason :
-       {&report.load_failure, &report.income_statement.failure, &report.balance_sheet.failure}) {
-    if (*reason) *reason = input->Named(**reason);
-  }
+  const auto name = [&](std::optional<AnsiString>& reason, entry::FaultKind& kind) {
+    if (!reason) return;
+    reason = input->Named(*reason);
+    for (AnsiString& argument : kind.arguments) argument = input->Named(argument);
+  };
+  name(report.load_failure, report.load_failure_kind);
+  name(report.income_statement.failure, report.income_statement.failure_kind);
+  name(report.balance_sheet.failure, report.balance_sheet.failure_kind);
   const std::vector<StatementArithmetic> arithmetic = CheckStatementsArithmetic(report);
   if (parsed->Has("--json")) {
     PrintOutUtf8(CheckReportJson(parsed->positionals[0], report, arithmetic));

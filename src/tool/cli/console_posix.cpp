@@ -1,4 +1,5 @@
 // The terminal natively: arguments and output in UTF-8.
+#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,17 +49,18 @@ void Write(std::FILE* stream, std::string_view bytes, int& error) {
 }  // namespace
 
 AnsiString SystemReason(int error) {
-  // The locale's translation of the C library's text (Debian's libc-l10n),
-  // in the locale's encoding, which the tool takes for UTF-8. The locale is
-  // loaded only here, when a reason is needed: loading it costs every start
-  // some 0.3 ms.
-  static const bool localised = [] {
-    std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
-    return true;
-  }();
-  (void)localised;
-  return platform::AnsiFromUtf8(std::strerror(error));
+  // The locale's translation of the C library's text (Debian's libc-l10n), in
+  // the locale's encoding, which the tool takes for UTF-8. The locale is read
+  // from the environment here, when a reason is needed, and only for this
+  // thread and this call: loading it at every start would cost some 0.3 ms.
+  const locale_t user = newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "", nullptr);
+  const locale_t before = user != nullptr ? uselocale(user) : nullptr;
+  std::string text = std::strerror(error);
+  if (user != nullptr) {
+    uselocale(before);
+    freelocale(user);
+  }
+  return platform::AnsiFromUtf8(text);
 }
 
 int FinishOutput(int code) {

@@ -104,7 +104,30 @@ void PrintErr(const AnsiString& text) {
         platform::AnsiFromWide(PrintableLines(platform::WideFromAnsi(text.view()))));
 }
 
-AnsiString SystemReason(int error) { return platform::SystemMessage(static_cast<DWORD>(error)); }
+AnsiString SystemReason(int error) {
+  // The system's text in the user's language where it has one in that
+  // language, else in the system's default language, else the number.
+  const LANGID language = CurrentLanguage() == Language::kChinese
+                              ? MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)
+                              : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  for (const DWORD language_id : {static_cast<DWORD>(language), static_cast<DWORD>(0)}) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), language_id, reinterpret_cast<wchar_t*>(&buffer), 0,
+        nullptr);
+    std::u16string text;
+    if (length > 0 && buffer != nullptr) {
+      text.assign(reinterpret_cast<const char16_t*>(buffer), length);
+    }
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) {
+      text.pop_back();
+    }
+    if (!text.empty()) return platform::AnsiFromWide(text);
+  }
+  return Text(Message::kSystemError, {AnsiString(std::to_string(static_cast<DWORD>(error)))});
+}
 
 int FinishOutput(int code) {
   // A reader that has gone away: what it did not read was not wanted.

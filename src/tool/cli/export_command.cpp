@@ -341,7 +341,7 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   try {
     plan = MakePlan(*parsed, period);
   } catch (const platform::ERegistryUnreadable& failure) {
-    return Failed(failure.Message());  // no warnings of absent settings, no file
+    return Failed(ReasonText(failure));  // no warnings of absent settings, no file
   }
   const entry::SourceCheckReport report = entry::CheckSource(input->Path());
   if (!report.load_failure && !plan.month_invalid) WarnAboutReportDates(plan, report);
@@ -381,7 +381,7 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   try {
     result = entry::RunStatementExport(input->Path().c_str(), environment);
   } catch (const Sysutils::Exception& failure) {
-    reason = ReasonText(entry::KindOf(failure), failure.Message());
+    reason = ReasonText(failure);
   } catch (const std::bad_alloc&) {
     reason = Text(Message::kOutOfMemory);
   } catch (const std::exception& failure) {

@@ -1,34 +1,79 @@
 #include "cli/failure_text.h"
 
-#include <string_view>
+#include <cstdlib>
+#include <string>
 
 #include "base/export_failure.h"
+#include "cli/console.h"
 #include "cli/messages.h"
+#include "platform/failure_codes.h"
 
 namespace cli {
 namespace {
 
 using System::AnsiString;
 
+// How an argument is shown, one letter per argument in `arguments`:
+//   t  as it stands (a name, a path, a number, a parser's reason)
+//   s  a statement's stable word ("income_statement", ...) in the user's words
+//   e  the system's error number, as the system's reason in the user's language
+//   m  what a source starts with ("utf8_mark", ...) in the user's words
+//   p  with the two after it, the path, line and column of a source that is not
+//      well-formed: the message is the reason, within kFaultNotWellFormed
 struct Rendering {
   std::string_view code;
   Message message;
-  std::size_t arguments;
+  std::string_view arguments;
+  // Whether the module's text holds nothing but Chinese, the data's words and
+  // the parser's reason, so that a Chinese user is shown it as it stands.
+  bool module_text_is_chinese;
 };
 
 constexpr Rendering kRenderings[] = {
-    {base::kSourceNotGiven, Message::kFaultSourceNotGiven, 0},
-    {base::kSourceNotAFile, Message::kFaultSourceNotAFile, 1},
-    {base::kDocumentElement, Message::kFaultDocumentElement, 1},
-    {base::kMissingElement, Message::kFaultMissingElement, 1},
-    {base::kMissingChildElement, Message::kFaultMissingChildElement, 2},
-    {base::kNoChildNodes, Message::kFaultNoChildNodes, 1},
-    {base::kHeaderHoldsElements, Message::kFaultHeaderHoldsElements, 2},
-    {base::kCellHoldsElements, Message::kFaultCellHoldsElements, 4},
-    {base::kTooManyRows, Message::kFaultTooManyRows, 3},
-    {base::kSettingNotXml, Message::kFaultSettingNotXml, 2},
-    {base::kCodeNotForFileName, Message::kFaultCodeNotForFileName, 1},
-    {base::kTaxCardNoCode, Message::kFaultTaxCardNoCode, 0},
+    {base::kSourceNotGiven, Message::kFaultSourceNotGiven, "", true},
+    {base::kSourceNotAFile, Message::kFaultSourceNotAFile, "t", true},
+    {base::kDocumentElement, Message::kFaultDocumentElement, "t", true},
+    {base::kMissingElement, Message::kFaultMissingElement, "t", true},
+    {base::kMissingChildElement, Message::kFaultMissingChildElement, "tt", true},
+    {base::kNoChildNodes, Message::kFaultNoChildNodes, "t", true},
+    {base::kHeaderHoldsElements, Message::kFaultHeaderHoldsElements, "st", true},
+    {base::kCellHoldsElements, Message::kFaultCellHoldsElements, "sttt", true},
+    {base::kTooManyRows, Message::kFaultTooManyRows, "stt", true},
+    {base::kSettingNotXml, Message::kFaultSettingNotXml, "tt", true},
+    {base::kCodeNotForFileName, Message::kFaultCodeNotForFileName, "t", true},
+    {base::kTaxCardNoCode, Message::kFaultTaxCardNoCode, "", true},
+    {platform::kFileCannotWrite, Message::kFaultFileCannotWrite, "te", false},
+    {platform::kFileCannotCreate, Message::kFaultFileCannotCreate, "te", false},
+    {platform::kFileCannotReplace, Message::kFaultFileCannotReplace, "te", false},
+    {platform::kFileCannotKeepContent, Message::kFaultFileCannotKeepContent, "te", false},
+    {platform::kFileContentKept, Message::kFaultFileContentKept, "tet", false},
+    {platform::kFileNotRegular, Message::kFaultFileNotRegular, "t", false},
+    {platform::kFileReadOnly, Message::kFaultFileReadOnly, "t", false},
+    {platform::kSourceCannotRead, Message::kFaultSourceCannotRead, "te", false},
+    {platform::kSourceTooLarge, Message::kFaultSourceTooLarge, "ttt", true},
+    {platform::kSourceGrewTooLarge, Message::kFaultSourceGrewTooLarge, "tt", true},
+    {platform::kSourceTooComplex, Message::kFaultSourceTooComplex, "t", true},
+    {platform::kSourceEncodingUnknown, Message::kFaultSourceEncodingUnknown, "tt", true},
+    {platform::kSourceMarkMismatch, Message::kFaultSourceMarkMismatch, "tmt", true},
+    {platform::kSourceDoctype, Message::kFaultSourceDoctype, "t", true},
+    {platform::kSourceTooDeep, Message::kFaultSourceTooDeep, "tt", true},
+    {platform::kSourceNameTooLong, Message::kFaultSourceNameTooLong, "tttt", true},
+    {platform::kXmlDeclarationInvalid, Message::kFaultXmlDeclarationInvalid, "ptt", true},
+    {platform::kXmlParserReason, Message::kFaultXmlParserReason, "pttt", true},
+    {platform::kXmlEndTagMismatch, Message::kFaultXmlEndTagMismatch, "ptttt", true},
+    {platform::kXmlEndTagUnopened, Message::kFaultXmlEndTagUnopened, "pttt", true},
+    {platform::kXmlElementUnclosed, Message::kFaultXmlElementUnclosed, "pttt", true},
+    {platform::kXmlNoDocumentElement, Message::kFaultXmlNoDocumentElement, "ptt", true},
+    {platform::kXmlElementAfterRoot, Message::kFaultXmlElementAfterRoot, "ptt", true},
+    {platform::kXmlNoNameAfterLt, Message::kFaultXmlNoNameAfterLt, "ptt", true},
+    {platform::kXmlNoNameAfterEnd, Message::kFaultXmlNoNameAfterEnd, "ptt", true},
+    {platform::kXmlMarkupDeclaration, Message::kFaultXmlMarkupDeclaration, "ptt", true},
+    {platform::kXmlBadUtf16, Message::kFaultXmlBadUtf16, "ptt", true},
+    {platform::kXmlOddUtf16, Message::kFaultXmlOddUtf16, "ptt", true},
+    {platform::kXmlBadDeclaredBytes, Message::kFaultXmlBadDeclaredBytes, "pttt", true},
+    {platform::kXmlBadUtf8, Message::kFaultXmlBadUtf8, "ptt", true},
+    {platform::kXmlCharacterNotAllowed, Message::kFaultXmlCharacterNotAllowed, "pttt", true},
+    {platform::kXmlExtraByteOrderMark, Message::kFaultXmlExtraByteOrderMark, "ptt", true},
 };
 
 // A statement's stable word as an argument, in the user's language.
@@ -39,21 +84,54 @@ AnsiString StatementWords(const AnsiString& key) {
   return key;
 }
 
+AnsiString MarkWords(const AnsiString& key) {
+  if (key.str() == "utf8_mark") return Text(Message::kUtf8Mark);
+  if (key.str() == "utf16_mark") return Text(Message::kUtf16Mark);
+  if (key.str() == "no_mark") return Text(Message::kNoMark);
+  return key;
+}
+
+AnsiString SystemErrorWords(const AnsiString& number) {
+  char* end = nullptr;
+  const long error = std::strtol(number.c_str(), &end, 10);
+  if (number.IsEmpty() || *end != '\0') return number;
+  return SystemReason(static_cast<int>(error));
+}
+
 }  // namespace
 
 AnsiString ReasonText(const entry::FaultKind& kind, const AnsiString& module_text) {
-  if (CurrentLanguage() == Language::kChinese) return module_text;
   for (const Rendering& rendering : kRenderings) {
-    if (rendering.code != kind.code || kind.arguments.size() != rendering.arguments) continue;
+    if (rendering.code != kind.code || kind.arguments.size() != rendering.arguments.size()) {
+      continue;
+    }
+    if (CurrentLanguage() == Language::kChinese && rendering.module_text_is_chinese) {
+      return module_text;
+    }
     std::vector<AnsiString> args = kind.arguments;
-    const bool about_statement = rendering.message == Message::kFaultHeaderHoldsElements ||
-                                 rendering.message == Message::kFaultCellHoldsElements ||
-                                 rendering.message == Message::kFaultTooManyRows;
-    if (about_statement) args[0] = StatementWords(args[0]);
-    args.resize(4);
-    return Text(rendering.message, {args[0], args[1], args[2], args[3]});
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (rendering.arguments[i] == 's') args[i] = StatementWords(args[i]);
+      if (rendering.arguments[i] == 'e') args[i] = SystemErrorWords(args[i]);
+      if (rendering.arguments[i] == 'm') args[i] = MarkWords(args[i]);
+    }
+    if (rendering.arguments.starts_with('p')) {
+      const std::vector<AnsiString> reason_args(args.begin() + 3, args.end());
+      return Text(Message::kFaultNotWellFormed,
+                  {args[0], args[1], args[2], Text(rendering.message, reason_args)});
+    }
+    return Text(rendering.message, args);
   }
   return module_text;
+}
+
+AnsiString ReasonText(const Sysutils::Exception& failure) {
+  return ReasonText(entry::KindOf(failure), failure.Message());
+}
+
+std::vector<std::string_view> RenderedCodes() {
+  std::vector<std::string_view> codes;
+  for (const Rendering& rendering : kRenderings) codes.push_back(rendering.code);
+  return codes;
 }
 
 }  // namespace cli

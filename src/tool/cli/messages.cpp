@@ -330,6 +330,63 @@ constexpr Entry kEntries[] = {
     {Message::kArithmeticLineMissing, "  line %1 %2: line %3 %4 is missing, %5 not checked",
      "  第%1行 %2：缺少第%3行 %4，%5未检查"},
     {Message::kArithmeticEmpty, "(empty)", "（空）"},
+    {Message::kFaultFileCannotWrite, "cannot write the file \"%1\": %2", "无法写入文件“%1”：%2"},
+    {Message::kFaultFileCannotCreate, "cannot create the file \"%1\": %2", "无法创建文件“%1”：%2"},
+    {Message::kFaultFileCannotReplace, "cannot replace the file \"%1\": %2",
+     "无法替换文件“%1”：%2"},
+    {Message::kFaultFileCannotKeepContent, "cannot keep the old content of the file \"%1\": %2",
+     "无法保留文件的原内容“%1”：%2"},
+    {Message::kFaultFileContentKept,
+     "cannot write the file \"%1\": %2; its old content is kept in \"%3\"",
+     "无法写入文件“%1”：%2；原内容保留在“%3”"},
+    {Message::kFaultFileNotRegular, "cannot write the file \"%1\": it is not a regular file",
+     "无法写入文件“%1”：不是普通文件"},
+    {Message::kFaultFileReadOnly, "cannot write the file \"%1\": the file is read-only",
+     "无法写入文件“%1”：文件是只读的"},
+    {Message::kFaultSourceCannotRead, "cannot read the source file \"%1\": %2",
+     "无法读取源文件“%1”：%2"},
+    {Message::kSystemError, "system error %1", "系统错误 %1"},
+    {Message::kFaultSourceTooLarge,
+     "the source \"%1\" has %2 bytes, more than the %3 bytes monthly filing data may have",
+     nullptr},
+    {Message::kFaultSourceGrewTooLarge,
+     "the source \"%1\" has more than the %2 bytes monthly filing data may have", nullptr},
+    {Message::kFaultSourceTooComplex, "the source \"%1\" is too large to be processed", nullptr},
+    {Message::kFaultSourceEncodingUnknown,
+     "the character encoding \"%2\" of the source \"%1\" is not supported", nullptr},
+    {Message::kFaultSourceMarkMismatch,
+     "the start of the source \"%1\" (%2) does not match its declared character encoding "
+     "\"%3\"",
+     nullptr},
+    {Message::kFaultSourceDoctype,
+     "the source \"%1\" holds a document type definition (DOCTYPE) and is not processed", nullptr},
+    {Message::kFaultSourceTooDeep, "the elements of the source \"%1\" are nested more than %2 deep",
+     nullptr},
+    {Message::kFaultSourceNameTooLong,
+     "the name at line %2, column %3 of the source \"%1\" is longer than %4 characters", nullptr},
+    {Message::kFaultNotWellFormed,
+     "the source \"%1\" is not well-formed XML: line %2, column %3: %4", nullptr},
+    {Message::kFaultXmlDeclarationInvalid, "the XML declaration is not correct", nullptr},
+    {Message::kFaultXmlParserReason, "%1", nullptr},
+    {Message::kFaultXmlEndTagMismatch,
+     "the end tag \"</%1>\" does not match the start tag \"<%2>\"", nullptr},
+    {Message::kFaultXmlEndTagUnopened, "the end tag \"</%1>\" has no start tag", nullptr},
+    {Message::kFaultXmlElementUnclosed, "the element \"<%1>\" is not closed", nullptr},
+    {Message::kFaultXmlNoDocumentElement, "there is no document element", nullptr},
+    {Message::kFaultXmlElementAfterRoot, "no element may follow the document element", nullptr},
+    {Message::kFaultXmlNoNameAfterLt, "no name follows \"<\"", nullptr},
+    {Message::kFaultXmlNoNameAfterEnd, "no name follows \"</\"", nullptr},
+    {Message::kFaultXmlMarkupDeclaration, "an incorrect markup declaration", nullptr},
+    {Message::kFaultXmlBadUtf16, "a byte sequence that is not UTF-16", nullptr},
+    {Message::kFaultXmlOddUtf16, "the UTF-16 text has an odd number of bytes", nullptr},
+    {Message::kFaultXmlBadDeclaredBytes,
+     "a byte sequence that is not in the declared encoding \"%1\"", nullptr},
+    {Message::kFaultXmlBadUtf8, "a byte sequence that is not UTF-8", nullptr},
+    {Message::kFaultXmlCharacterNotAllowed, "the character %1 is not allowed", nullptr},
+    {Message::kFaultXmlExtraByteOrderMark, "an extra byte-order mark at the start", nullptr},
+    {Message::kUtf8Mark, "a UTF-8 byte-order mark", "UTF-8字节顺序标记"},
+    {Message::kUtf16Mark, "a UTF-16 byte-order mark", "UTF-16字节顺序标记"},
+    {Message::kNoMark, "no byte-order mark", "没有字节顺序标记"},
 };
 
 constexpr bool EveryMessageInOrder() {
@@ -367,6 +424,14 @@ Language CurrentLanguage() {
 void SetLanguage(Language language) { ChosenLanguage() = language; }
 
 System::AnsiString Text(Message message, std::initializer_list<System::AnsiString> args) {
+  return Text(message, std::vector<System::AnsiString>(args));
+}
+
+bool HasChinese(Message message) {
+  return kEntries[static_cast<std::size_t>(message)].chinese != nullptr;
+}
+
+System::AnsiString Text(Message message, const std::vector<System::AnsiString>& args) {
   const Entry* entry = &kEntries[static_cast<std::size_t>(message)];
   const char* utf8 = CurrentLanguage() == Language::kChinese && entry->chinese != nullptr
                          ? entry->chinese
@@ -380,7 +445,7 @@ System::AnsiString Text(Message message, std::initializer_list<System::AnsiStrin
     const char next = i + 1 < narrow.size() ? narrow[i + 1] : '\0';
     if (narrow[i] == '%' && next >= '1' && next <= '9' &&
         static_cast<std::size_t>(next - '1') < args.size()) {
-      text += Shown(args.begin()[next - '1']);
+      text += Shown(args[next - '1']);
       ++i;
     } else {
       text += narrow[i];

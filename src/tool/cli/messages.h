@@ -144,7 +144,50 @@ enum class Message {
   kArithmeticLineMissing,      // %1 line, %2 item, %3 the missing line, %4 its item,
                                // %5 the identity
   kArithmeticEmpty,            // an empty amount
-  kCount                       // not a message: how many there are
+  // The platform's failures by their code (platform/failure_codes.h), in both
+  // languages: the module's text may hold the system's reason in English, and
+  // here %2 is the system's reason in the user's language.
+  kFaultFileCannotWrite,        // %1 the path, %2 the system's reason
+  kFaultFileCannotCreate,       // %1 the path, %2 the system's reason
+  kFaultFileCannotReplace,      // %1 the path, %2 the system's reason
+  kFaultFileCannotKeepContent,  // %1 the path, %2 the system's reason
+  kFaultFileContentKept,        // %1 the path, %2 the system's reason, %3 the copy
+  kFaultFileNotRegular,         // %1 the path
+  kFaultFileReadOnly,           // %1 the path
+  kFaultSourceCannotRead,       // %1 the path, %2 the system's reason
+  kSystemError,                 // %1 the number of an error the system has no text for
+  // The source's faults by their code; the module's text is Chinese but for
+  // the parser's own reason, so these have English only, as the kFault ones
+  // above.
+  kFaultSourceTooLarge,          // %1 the path, %2 its size, %3 the limit
+  kFaultSourceGrewTooLarge,      // %1 the path, %2 the limit
+  kFaultSourceTooComplex,        // %1 the path
+  kFaultSourceEncodingUnknown,   // %1 the path, %2 the encoding's name
+  kFaultSourceMarkMismatch,      // %1 the path, %2 what it starts with, %3 the encoding
+  kFaultSourceDoctype,           // %1 the path
+  kFaultSourceTooDeep,           // %1 the path, %2 the deepest nesting allowed
+  kFaultSourceNameTooLong,       // %1 the path, %2 line, %3 column, %4 the longest name
+  kFaultNotWellFormed,           // %1 the path, %2 line, %3 column, %4 the reason below
+  kFaultXmlDeclarationInvalid,   //
+  kFaultXmlParserReason,         // %1 the parser's reason
+  kFaultXmlEndTagMismatch,       // %1 the end tag's name, %2 the start tag's
+  kFaultXmlEndTagUnopened,       // %1 the end tag's name
+  kFaultXmlElementUnclosed,      // %1 the element's name
+  kFaultXmlNoDocumentElement,    //
+  kFaultXmlElementAfterRoot,     //
+  kFaultXmlNoNameAfterLt,        //
+  kFaultXmlNoNameAfterEnd,       //
+  kFaultXmlMarkupDeclaration,    //
+  kFaultXmlBadUtf16,             //
+  kFaultXmlOddUtf16,             //
+  kFaultXmlBadDeclaredBytes,     // %1 the declared encoding
+  kFaultXmlBadUtf8,              //
+  kFaultXmlCharacterNotAllowed,  // %1 the character (U+XXXX)
+  kFaultXmlExtraByteOrderMark,   //
+  kUtf8Mark,                     // what a source starts with
+  kUtf16Mark,
+  kNoMark,
+  kCount  // not a message: how many there are
 };
 
 // The text of `message` (not kCount) in CurrentLanguage(), as narrow text
@@ -155,5 +198,9 @@ enum class Message {
 // narrow encoding holds it, else by '?': a message never passes on what an
 // argument or a value would do to the screen.
 System::AnsiString Text(Message message, std::initializer_list<System::AnsiString> args = {});
+System::AnsiString Text(Message message, const std::vector<System::AnsiString>& args);
+// Whether `message` has a Chinese text of its own (the kFault messages of the
+// module's Chinese failures have English only).
+bool HasChinese(Message message);
 
 }  // namespace cli

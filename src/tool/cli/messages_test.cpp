@@ -35,10 +35,7 @@ TEST(MessagesTest, BothLanguagesTakeTheSameArguments) {
     const auto message = static_cast<cli::Message>(i);
     cli::SetLanguage(cli::Language::kEnglish);
     const std::string english = U(cli::Text(message, args));
-    if (message >= cli::Message::kFaultSourceNotGiven &&
-        message <= cli::Message::kFaultTaxCardNoCode) {
-      continue;  // English only: in Chinese the module's own text stands
-    }
+    if (!cli::HasChinese(message)) continue;  // in Chinese the module's own text stands
     cli::SetLanguage(cli::Language::kChinese);
     const std::string chinese = U(cli::Text(message, args));
     EXPECT_FALSE(english.empty()) << "message " << i;

@@ -10,6 +10,7 @@
 
 #include "base/product_key.h"
 #include "cli/console.h"
+#include "cli/failure_text.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "platform/registry.h"
@@ -116,7 +117,7 @@ int Get(const RegOptions& options, const AnsiString& key) {
       return 0;
     }
   } catch (const Sysutils::Exception& error) {
-    PrintErr(AnsiFromUtf8("sbrep reg: ") + error.Message());
+    PrintErr(AnsiFromUtf8("sbrep reg: ") + ReasonText(error));
     return 1;
   }
   if (kind == RegDataType::kNone) {
@@ -156,7 +157,7 @@ int Put(const RegOptions& options, const AnsiString& key) {
       registry.WriteString(name, value);
     }
   } catch (const Sysutils::Exception& error) {
-    PrintErr(AnsiFromUtf8("sbrep reg: ") + error.Message());
+    PrintErr(AnsiFromUtf8("sbrep reg: ") + ReasonText(error));
     return 1;
   }
   return 0;

@@ -101,7 +101,7 @@ int RunShowCommand(const std::vector<AnsiString>& args) {
     try {
       statements = LoadShownStatements(input.Path(), choice);
     } catch (const Sysutils::Exception& failure) {
-      PrintErr("sbrep show: " + input.Named(ReasonText(entry::KindOf(failure), failure.Message())));
+      PrintErr("sbrep show: " + input.Named(ReasonText(failure)));
       return 1;
     }
   } catch (const Sysutils::Exception& failure) {
