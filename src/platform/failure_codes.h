@@ -16,6 +16,27 @@
 //   file_read_only            the path
 //   source_cannot_read        the path, the system's error
 //
+// The settings store (natively) and the registry:
+//   store_read_failed         the store's path, SQLite's extended result code,
+//                             the milliseconds waited when it was busy (else empty)
+//   store_operation_failed    SQLite's extended result code, the milliseconds
+//                             waited when it was busy (else empty)
+//   store_not_regular         the store's path
+//   store_replaced            the store's path (removed or replaced while in use)
+//   store_replaced_by_foreign the store's path
+//   store_sqlite_missing      the store's path
+//   store_interrupted_write   the store's path
+//   store_foreign             the store's path
+//   registry_no_open_key      the value's name
+//   registry_key_read_only    the value's name, the key below HKEY_LOCAL_MACHINE
+//   registry_store_read_only  the value's name, the key, the store's path
+//   registry_name_too_long    the value's name, the key
+//   registry_not_a_string     the value's name, the key
+//   registry_not_an_integer   the value's name, the key
+//   registry_no_value         the value's name, the key
+//   registry_access_failed    the value's name, the key, the system's error
+//   registry_write_failed     the value's name, the key, the system's error
+//
 // The source's own faults (the input side and the parser):
 //   source_too_large          the path, its size in bytes, the limit in bytes
 //   source_grew_too_large     the path, the limit in bytes (it grew while read)
@@ -55,6 +76,23 @@ inline constexpr const char* kFileContentKept = "file_content_kept";
 inline constexpr const char* kFileNotRegular = "file_not_regular";
 inline constexpr const char* kFileReadOnly = "file_read_only";
 inline constexpr const char* kSourceCannotRead = "source_cannot_read";
+inline constexpr const char* kStoreReadFailed = "store_read_failed";
+inline constexpr const char* kStoreOperationFailed = "store_operation_failed";
+inline constexpr const char* kStoreNotRegular = "store_not_regular";
+inline constexpr const char* kStoreReplaced = "store_replaced";
+inline constexpr const char* kStoreReplacedByForeign = "store_replaced_by_foreign";
+inline constexpr const char* kStoreSqliteMissing = "store_sqlite_missing";
+inline constexpr const char* kStoreInterruptedWrite = "store_interrupted_write";
+inline constexpr const char* kStoreForeign = "store_foreign";
+inline constexpr const char* kRegistryNoOpenKey = "registry_no_open_key";
+inline constexpr const char* kRegistryKeyReadOnly = "registry_key_read_only";
+inline constexpr const char* kRegistryStoreReadOnly = "registry_store_read_only";
+inline constexpr const char* kRegistryNameTooLong = "registry_name_too_long";
+inline constexpr const char* kRegistryNotAString = "registry_not_a_string";
+inline constexpr const char* kRegistryNotAnInteger = "registry_not_an_integer";
+inline constexpr const char* kRegistryNoValue = "registry_no_value";
+inline constexpr const char* kRegistryAccessFailed = "registry_access_failed";
+inline constexpr const char* kRegistryWriteFailed = "registry_write_failed";
 inline constexpr const char* kSourceTooLarge = "source_too_large";
 inline constexpr const char* kSourceGrewTooLarge = "source_grew_too_large";
 inline constexpr const char* kSourceTooComplex = "source_too_complex";
@@ -90,6 +128,23 @@ inline constexpr const char* kFailureCodes[] = {
     kFileNotRegular,
     kFileReadOnly,
     kSourceCannotRead,
+    kStoreReadFailed,
+    kStoreOperationFailed,
+    kStoreNotRegular,
+    kStoreReplaced,
+    kStoreReplacedByForeign,
+    kStoreSqliteMissing,
+    kStoreInterruptedWrite,
+    kStoreForeign,
+    kRegistryNoOpenKey,
+    kRegistryKeyReadOnly,
+    kRegistryStoreReadOnly,
+    kRegistryNameTooLong,
+    kRegistryNotAString,
+    kRegistryNotAnInteger,
+    kRegistryNoValue,
+    kRegistryAccessFailed,
+    kRegistryWriteFailed,
     kSourceTooLarge,
     kSourceGrewTooLarge,
     kSourceTooComplex,

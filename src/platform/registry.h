@@ -38,8 +38,14 @@ class ERegistryUnreadable : public Sysutils::ERegistryError {
 // "unreadable" clears it before and looks after.
 void ClearRegistryFailure();
 const AnsiString& RegistryFailure();
-// Notes `reason` (for the backends).
+// The same failure with its code and arguments (failure_codes.h), where it
+// had them; its Message() is RegistryFailure().
+const Sysutils::Exception& RegistryFailureDetail();
+// Notes `reason`, or `failure` with its code and arguments (for the backends).
 void NoteRegistryFailure(const AnsiString& reason);
+void NoteRegistryFailure(const Sysutils::Exception& failure);
+// ERegistryUnreadable of the failure noted last, its code and arguments kept.
+ERegistryUnreadable NotedRegistryFailure();
 
 class TRegistry {
  public:

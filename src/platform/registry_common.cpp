@@ -8,18 +8,29 @@ namespace {
 // The registry's limit on a key name.
 constexpr std::size_t kMaxKeyNameLength = 255;
 
-AnsiString& ThreadFailure() {
-  thread_local AnsiString reason;
-  return reason;
+Sysutils::Exception& ThreadFailure() {
+  thread_local Sysutils::Exception failure{AnsiString()};
+  return failure;
 }
 
 }  // namespace
 
-void ClearRegistryFailure() { ThreadFailure() = AnsiString(); }
+void ClearRegistryFailure() { ThreadFailure() = Sysutils::Exception(AnsiString()); }
 
-const AnsiString& RegistryFailure() { return ThreadFailure(); }
+const AnsiString& RegistryFailure() { return ThreadFailure().Message(); }
 
-void NoteRegistryFailure(const AnsiString& reason) { ThreadFailure() = reason; }
+const Sysutils::Exception& RegistryFailureDetail() { return ThreadFailure(); }
+
+void NoteRegistryFailure(const AnsiString& reason) { ThreadFailure() = Sysutils::Exception(reason); }
+
+ERegistryUnreadable NotedRegistryFailure() {
+  const Sysutils::Exception& failure = ThreadFailure();
+  return ERegistryUnreadable(failure.Message(), failure.Code(), failure.Arguments());
+}
+
+void NoteRegistryFailure(const Sysutils::Exception& failure) {
+  ThreadFailure() = Sysutils::Exception(failure.Message(), failure.Code(), failure.Arguments());
+}
 
 std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key) {
   std::u16string path = WideFromAnsi(key.view());

@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/failure_codes.h"
 #include "platform/registry.h"
 #include "platform/registry_common.h"
 #include "platform/sqlite_library.h"
@@ -123,8 +124,18 @@ std::string StoreErrorText(sqlite3* db, const std::string& what_utf8) {
   return reason;
 }
 
+// SQLite's extended result code and, when the store was busy, how long it was
+// waited for in milliseconds (else empty): the last arguments of a store's
+// failure.
+std::vector<AnsiString> StoreErrorArguments(sqlite3* db) {
+  const int code = Sqlite().extended_errcode(db);
+  return {AnsiString(std::to_string(code)),
+          AnsiString((code & 0xFF) == SQLITE_BUSY ? std::to_string(RegistryBusyTimeoutMs()) : "")};
+}
+
 [[noreturn]] void ThrowStoreError(sqlite3* db, const std::string& what_utf8) {
-  throw ERegistryUnreadable(AnsiFromUtf8(StoreErrorText(db, what_utf8)));
+  throw ERegistryUnreadable(AnsiFromUtf8(StoreErrorText(db, what_utf8)), kStoreOperationFailed,
+                            StoreErrorArguments(db));
 }
 
 // A prepared statement. With a `slot`, it is prepared once per connection and
@@ -319,8 +330,10 @@ Identity IdentifyNow(sqlite3* db, const std::string& path, std::int64_t& data_ve
   } catch (const Sysutils::ERegistryError&) {
     if (failure) *failure = Sqlite().extended_errcode(db);
     const std::string reason = StoreErrorText(db, what());
+    std::vector<AnsiString> arguments = StoreErrorArguments(db);
+    arguments.insert(arguments.begin(), AnsiFromUtf8(path));
     Sqlite().exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw ERegistryUnreadable(AnsiFromUtf8(reason));
+    throw ERegistryUnreadable(AnsiFromUtf8(reason), kStoreReadFailed, std::move(arguments));
   }
 }
 
@@ -440,7 +453,8 @@ struct Store {
   void CheckIdentity() {
     struct stat now;
     if (stat(path.c_str(), &now) != 0 || !SameFile(now, file)) {
-      throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "在使用中被删除或被另一文件替换"));
+      throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "在使用中被删除或被另一文件替换"),
+                                kStoreReplaced, {AnsiFromUtf8(path)});
     }
     const bool written = now.st_size != file.st_size || now.st_mtim.tv_sec != file.st_mtim.tv_sec ||
                          now.st_mtim.tv_nsec != file.st_mtim.tv_nsec;
@@ -452,7 +466,8 @@ struct Store {
     if (!written && seen == data_version) return;
     if (Identify(db.get(), &prepared) != Identity::kStore) {
       throw ERegistryUnreadable(
-          AnsiFromUtf8(StoreName(path) + "在使用中被替换为不是注册表存储的文件"));
+          AnsiFromUtf8(StoreName(path) + "在使用中被替换为不是注册表存储的文件"),
+          kStoreReplacedByForeign, {AnsiFromUtf8(path)});
     }
     ForgetKeyIds();
     data_version = seen;
@@ -577,7 +592,8 @@ std::shared_ptr<Store> AcquireStore(bool create) {
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
     current.reset();
-    throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "不是普通文件"));
+    throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "不是普通文件"), kStoreNotRegular,
+                              {AnsiFromUtf8(path)});
   }
   if (exists && current && current->owner == getpid() && current->path == path &&
       SameFile(current->file, info)) {
@@ -587,7 +603,8 @@ std::shared_ptr<Store> AcquireStore(bool create) {
     if (!exists && !create) return nullptr;
   }
   if (LoadSqlite() == nullptr) {
-    throw ERegistryUnreadable(AnsiFromUtf8("无法加载SQLite，" + StoreName(path) + "不能打开"));
+    throw ERegistryUnreadable(AnsiFromUtf8("无法加载SQLite，" + StoreName(path) + "不能打开"),
+                              kStoreSqliteMissing, {AnsiFromUtf8(path)});
   }
 
   auto store = current ? current : std::make_shared<Store>();
@@ -612,14 +629,17 @@ std::shared_ptr<Store> AcquireStore(bool create) {
       if (!store->MakeWritable(false)) {
         throw ERegistryUnreadable(
             AnsiFromUtf8(StoreName(path) +
-                         "有一次中断的写入留下的日志，只有能写入存储及其文件夹的用户才能恢复它"));
+                         "有一次中断的写入留下的日志，只有能写入存储及其文件夹的用户才能恢复它"),
+            kStoreInterruptedWrite, {AnsiFromUtf8(path)});
       }
       identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &store->key_ids,
                              &store->prepared);
     }
     if (identity == Identity::kForeign) {
-      throw ERegistryUnreadable(AnsiFromUtf8(
-          StoreName(path) + "不是本程序的注册表存储（另一程序的数据库，或更高版本的存储）"));
+      throw ERegistryUnreadable(
+          AnsiFromUtf8(StoreName(path) +
+                       "不是本程序的注册表存储（另一程序的数据库，或更高版本的存储）"),
+          kStoreForeign, {AnsiFromUtf8(path)});
     }
     if (identity == Identity::kEmpty && !create) return nullptr;
   }
@@ -652,7 +672,8 @@ struct TRegistry::Impl {
   sqlite3* Db(const AnsiString& name) const {
     if (!key || !store || !store->db) {
       throw Sysutils::ERegistryError(
-          AnsiFromUtf8("访问注册表值“" + Utf8FromAnsi(name.view()) + "”失败：没有打开的键"));
+          AnsiFromUtf8("访问注册表值“" + Utf8FromAnsi(name.view()) + "”失败：没有打开的键"),
+          kRegistryNoOpenKey, {name});
     }
     return store->db.get();
   }
@@ -662,12 +683,15 @@ struct TRegistry::Impl {
     sqlite3* db = Db(name);
     if (read_only) {
       throw Sysutils::ERegistryError(
-          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：键是只读打开的"));
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：键是只读打开的"), kRegistryKeyReadOnly,
+          {name, key_path});
     }
     if (store->writable) return db;
     if (!store->MakeWritable(false)) {
       throw Sysutils::ERegistryError(AnsiFromUtf8("写入注册表值" + Where(name) + "失败：" +
-                                                  StoreName(store->path) + "不能写入"));
+                                                  StoreName(store->path) + "不能写入"),
+                                     kRegistryStoreReadOnly,
+                                     {name, key_path, AnsiFromUtf8(store->path)});
     }
     return store->db.get();
   }
@@ -785,7 +809,8 @@ struct TRegistry::Impl {
     if (wide.size() > kMaxValueNameLength) {
       Db(name);
       throw Sysutils::ERegistryError(
-          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：值名称超过 16383 个字符"));
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：值名称超过 16383 个字符"),
+          kRegistryNameTooLong, {name, key_path});
     }
     sqlite3* handle = WritableDb(name);
     try {
@@ -854,7 +879,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
     impl_->key_path = key;
     return true;
   } catch (const ERegistryUnreadable& error) {
-    NoteRegistryFailure(error.Message());
+    NoteRegistryFailure(error);
   } catch (const Sysutils::ERegistryError&) {
   }
   impl_->store.reset();
@@ -898,7 +923,7 @@ RegDataType TRegistry::GetDataType(const AnsiString& name) const {
     transaction.Commit();
     return kind;
   } catch (const ERegistryUnreadable& error) {
-    NoteRegistryFailure(error.Message());
+    NoteRegistryFailure(error);
   } catch (const Sysutils::ERegistryError&) {
   }
   return RegDataType::kNone;
@@ -915,7 +940,7 @@ auto Noted(Read&& read) -> decltype(read()) {
   try {
     return read();
   } catch (const ERegistryUnreadable& error) {
-    NoteRegistryFailure(error.Message());
+    NoteRegistryFailure(error);
     throw;
   }
 }
@@ -928,7 +953,8 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
     const std::optional<AnsiString> text = Impl::StringOf(impl_->Lookup(name));
     if (!text) {
       throw Sysutils::ERegistryError(
-          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是字符串，无法读取"));
+          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是字符串，无法读取"),
+          kRegistryNotAString, {name, impl_->key_path});
     }
     transaction.Commit();
     return *text;
@@ -948,13 +974,15 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
     Transaction transaction(*impl_->store, false);
     const std::optional<Impl::Stored> stored = impl_->Lookup(name);
     if (!stored) {
-      throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"));
+      throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"),
+                                     kRegistryNoValue, {name, impl_->key_path});
     }
     if (KindOfTypeCode(stored->type) != RegDataType::kInteger ||
         stored->column_type != SQLITE_INTEGER || stored->number < INT32_MIN ||
         stored->number > INT32_MAX) {
       throw Sysutils::ERegistryError(
-          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是整数，无法读取"));
+          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是整数，无法读取"),
+          kRegistryNotAnInteger, {name, impl_->key_path});
     }
     transaction.Commit();
     return static_cast<int>(stored->number);
@@ -1027,7 +1055,7 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
     transaction.Commit();
     return deleted;
   } catch (const ERegistryUnreadable& error) {
-    NoteRegistryFailure(error.Message());
+    NoteRegistryFailure(error);
   } catch (const Sysutils::ERegistryError&) {
   }
   return false;
@@ -1051,7 +1079,7 @@ void TRegistry::GetValueNames(Classes::TStrings& names) const {
     transaction.Commit();
     return;
   } catch (const ERegistryUnreadable& error) {
-    NoteRegistryFailure(error.Message());
+    NoteRegistryFailure(error);
   } catch (const Sysutils::ERegistryError&) {
   }
   names.Clear();

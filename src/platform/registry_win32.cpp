@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/failure_codes.h"
 #include "platform/registry.h"
 #include "platform/registry_common.h"
 #include "platform/text.h"
@@ -30,6 +31,8 @@ struct KeyCloser {
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 // The system's text for an error code, also without the full stop it ends with.
+// Every advapi32 failure becomes one exception: what was tried, what Windows
+// said, and the error code as its last argument.
 AnsiString RegistryMessage(LONG code) {
   std::string text = SystemMessage(static_cast<unsigned long>(code)).str();
   while (!text.empty() &&
@@ -37,11 +40,6 @@ AnsiString RegistryMessage(LONG code) {
     text.pop_back();
   }
   return AnsiString(std::move(text));
-}
-
-// Every advapi32 failure becomes one exception: what was tried, what Windows said.
-[[noreturn]] void ThrowRegistryError(const AnsiString& what, LONG code) {
-  throw Sysutils::ERegistryError(what + AnsiFromUtf8("：") + RegistryMessage(code));
 }
 
 // The path as advapi32 takes it, levels joined by single backslashes; nothing
@@ -68,14 +66,22 @@ struct TRegistry::Impl {
            AnsiFromUtf8("）");
   }
   HKEY Handle(const AnsiString& name) const {
-    if (!key) ThrowRegistryError(AnsiFromUtf8("访问注册表值") + Where(name), ERROR_INVALID_HANDLE);
+    if (!key) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("访问注册表值") + Where(name) + AnsiFromUtf8("：") +
+              RegistryMessage(ERROR_INVALID_HANDLE),
+          kRegistryAccessFailed,
+          {name, key_path, AnsiString(std::to_string(ERROR_INVALID_HANDLE))});
+    }
     return key.get();
   }
   void Set(const AnsiString& name, DWORD type, const void* data, std::size_t size) {
     const LONG rc = RegSetValueExW(Handle(name), WideText(name).c_str(), 0, type,
                                    static_cast<const BYTE*>(data), static_cast<DWORD>(size));
     if (rc != ERROR_SUCCESS) {
-      ThrowRegistryError(AnsiFromUtf8("写入注册表值") + Where(name) + AnsiFromUtf8("失败"), rc);
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("写入注册表值") + Where(name) + AnsiFromUtf8("失败：") + RegistryMessage(rc),
+          kRegistryWriteFailed, {name, key_path, AnsiString(std::to_string(rc))});
     }
   }
   void SetText(const AnsiString& name, DWORD type, const AnsiString& value) {
@@ -154,8 +160,9 @@ std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
   const HKEY key = impl_->Handle(name);
   const std::wstring wide_name = WideText(name);
   const auto not_a_string = [&] {
-    throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
-                                   AnsiFromUtf8("不是字符串，无法读取"));
+    throw Sysutils::ERegistryError(
+        AnsiFromUtf8("注册表值") + impl_->Where(name) + AnsiFromUtf8("不是字符串，无法读取"),
+        kRegistryNotAString, {name, impl_->key_path});
   };
   // A value of the usual size fits the first buffer, which saves asking for the
   // size first (under Wine every call is a round trip to its server); a larger
@@ -195,12 +202,14 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
     return static_cast<int>(number);
   }
   if (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
-    throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
-                                   AnsiFromUtf8("不是整数，无法读取"));
+    throw Sysutils::ERegistryError(
+        AnsiFromUtf8("注册表值") + impl_->Where(name) + AnsiFromUtf8("不是整数，无法读取"),
+        kRegistryNotAnInteger, {name, impl_->key_path});
   }
   if (rc == ERROR_FILE_NOT_FOUND) {
-    throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值") + impl_->Where(name) +
-                                   AnsiFromUtf8("不存在"));
+    throw Sysutils::ERegistryError(
+        AnsiFromUtf8("注册表值") + impl_->Where(name) + AnsiFromUtf8("不存在"), kRegistryNoValue,
+        {name, impl_->key_path});
   }
   NoteRegistryFailure(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败：") +
                       RegistryMessage(rc));

@@ -271,6 +271,48 @@ run check "$work/cut.xml" --json
 check "check --json: a load error has its code" \
   grep -qF '"load_error_code":"xml_element_unclosed"' "$work/out"
 
+# ---- The platform's failures in the locale's language, the system's reason too ----------
+mkdir -p "$work/taken" "$work/taken/YDCWBB_C_202611.XML"
+taken="$work/taken/YDCWBB_C_202611.XML"
+run export "$sample" --out "$work/taken" "${good[@]}"
+check "English locale: a file that cannot be written, the system's reason in English" \
+  test "$(cat "$work/err")" = "sbrep export: No balance sheet and income statement file was made.
+sbrep export: cannot write the file \"$taken\": Is a directory"
+LC_ALL=zh_CN.UTF-8 "$tool" export "$sample" --out "$work/taken" "${good[@]}" >"$work/stdout" 2>&1
+check "Chinese locale: a file that cannot be written, the system's reason in Chinese" \
+  test "$(cat "$work/stdout")" = "sbrep export: 没有生成资产负债表、利润表文件！
+sbrep export: 无法写入文件“$taken”：是一个目录"
+printf '<?xml version="1.0"?>\n<DZSBB>\n  <SB_SYB></SB_ZCFZB>\n</DZSBB>\n' >"$work/mismatch.xml"
+for locale in C.UTF-8 zh_CN.UTF-8; do
+  LC_ALL=$locale "$tool" check "$work/mismatch.xml" >"$work/out.$locale" 2>&1
+done
+check "English locale: a source that is not well-formed, in English" \
+  test "$(sed -n 2p "$work/out.C.UTF-8")" = \
+  "the source \"$work/mismatch.xml\" is not well-formed XML: line 3, column 11: the end tag \"</SB_ZCFZB>\" does not match the start tag \"<SB_SYB>\""
+check "Chinese locale: the module's text as it stands" \
+  test "$(sed -n 2p "$work/out.zh_CN.UTF-8")" = \
+  "源文件“$work/mismatch.xml”不是格式正确的XML：第3行第11列：结束标记“</SB_ZCFZB>”与开始标记“<SB_SYB>”不匹配"
+printf '<DZSBB a="1" a="2"/>' >"$work/parser.xml"
+run check "$work/parser.xml"
+check "English locale: the parser's own reason in the module's frame" \
+  test "$(sed -n 2p "$work/out")" = \
+  "the source \"$work/parser.xml\" is not well-formed XML: line 1, column 14: duplicate attribute"
+printf '<!DOCTYPE DZSBB><DZSBB/>' >"$work/doctype.xml"
+run check "$work/doctype.xml" --json
+check "check --json: a platform failure's own code, the module's text beside it" \
+  grep -qF '"load_error":"源文件“'"$work"'/doctype.xml”含有文档类型定义（DOCTYPE），不予处理","load_error_code":"source_doctype"' "$work/out"
+python3 -c "import sqlite3; c = sqlite3.connect('$work/other_program.db'); c.execute('create table t(x)'); c.commit()" 2>/dev/null
+run reg get 税卡 纳税人名称 --registry "$work/other_program.db"
+check "English locale: another program's database named as such" \
+  test "$(cat "$work/err")" = "sbrep reg: the settings store \"$work/other_program.db\" is not this program's (another program's database, or a store of a later version)"
+printf 'no database' >"$work/text.db"
+run reg get 税卡 纳税人名称 --registry "$work/text.db"
+check "English locale: a store that is no database, without SQLite's English or our Chinese" \
+  test "$(cat "$work/err")" = "sbrep reg: cannot read the settings store \"$work/text.db\": the file is not a database"
+LC_ALL=zh_CN.UTF-8 "$tool" reg get 税卡 纳税人名称 --registry "$work/text.db" >"$work/stdout" 2>&1
+check "Chinese locale: a store that is no database, in Chinese" \
+  test "$(cat "$work/stdout")" = "sbrep reg: 读取注册表存储“$work/text.db”失败：文件不是数据库"
+
 # ---- Completion: the commands, options and values of the table -------------------------
 complete_words() {  # the words bash would offer after "sbrep $*"
   bash -c 'source "$1"; shift; COMP_WORDS=(sbrep "$@"); COMP_CWORD=$(($# )); _sbrep; printf "%s\n" "${COMPREPLY[@]}"' \

@@ -124,9 +124,10 @@ SBREP_REGISTRY="$work/fifo.db" timeout 10 "$tool" export "$sample" --out "$work/
   >"$work/out" 2>"$work/err" </dev/null
 code=$?
 check "a FIFO as the store: the export fails" test "$code" -eq 1
-check "a FIFO as the store: the reason" grep -qF "注册表存储“$work/fifo.db”不是普通文件" "$work/err"
+check "a FIFO as the store: the reason" \
+  grep -qF "the settings store \"$work/fifo.db\" is not a regular file" "$work/err"
 timeout 10 "$tool" reg get 税卡 纳税人识别号 --registry "$work/fifo.db" >"$work/out" 2>"$work/err"
-check "a FIFO as the store: reg get fails with the reason" grep -qF "不是普通文件" "$work/err"
+check "a FIFO as the store: reg get fails with the reason" grep -qF "is not a regular file" "$work/err"
 # A store another process holds locked: a short wait, then the reason; once
 # the lock is gone, the stored period.
 cp "$store" "$work/locked.db"
@@ -140,7 +141,8 @@ sys.stdin.read()' "$work/locked.db"
 read -r _ <&"${LOCKER[0]}"
 SBREP_REGISTRY="$work/locked.db" SBREP_REGISTRY_BUSY_MS=100 run export "$sample" --out "$work/dir"
 check "a locked store: the export fails" test "$code" -eq 1
-check "a locked store: the reason" grep -qF "database is locked（另一进程正在使用，已等待100毫秒）" "$work/err"
+check "a locked store: the reason" grep -qF "it is in use by another process (waited 100 ms)" "$work/err"
+check "a locked store: nothing of SQLite's English" bash -c "! grep -q 'database is locked' '$work/err'"
 eval "exec ${LOCKER[1]}>&-"
 wait "$LOCKER_PID"
 check "a locked store: nothing written" empty "$work/dir"

@@ -429,6 +429,22 @@ else
   status=1
 fi
 
+# A platform failure rendered by the tool from its code: the system's reason
+# from its error code, in the user's language (FormatMessage's Chinese), never
+# the module's English or a code.
+mkdir -p "$work/drive/taken/YDCWBB_C_202611.XML"
+tool_run taken export "$sample_win" --out 'R:\taken' --name A --code C --period 2026-11
+taken_said=$(iconv -f GBK -t UTF-8 "$logs/taken.err" 2>/dev/null | tr -d '\r' | sed -n 2p)
+taken_prefix='sbrep export: 无法写入文件“R:\taken\YDCWBB_C_202611.XML”：'
+taken_reason=${taken_said#"$taken_prefix"}
+if [[ $tool_rc -eq 1 && $taken_reason != "$taken_said" && -n $taken_reason &&
+      $taken_reason != *[A-Za-z0-9]* ]]; then
+  echo "==== sbrep.exe: a file that cannot be written, the system's reason in Chinese ===="
+else
+  echo "==== sbrep.exe: a file that cannot be written FAILED (exit status $tool_rc): $taken_said ===="
+  status=1
+fi
+
 # An argument that code page 936 cannot hold is refused, never turned into '?'.
 rc=0
 mkdir -p "$work/drive/o?"

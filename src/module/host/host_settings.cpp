@@ -66,7 +66,7 @@ class RegistrySettings : public HostSettings {
   }
   static void ThrowIfUnreadable() {
     if (!platform::RegistryFailure().IsEmpty()) {
-      throw platform::ERegistryUnreadable(platform::RegistryFailure());
+      throw platform::NotedRegistryFailure();
     }
   }
 };

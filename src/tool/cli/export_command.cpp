@@ -67,7 +67,7 @@ StoredValue ReadStored(const AnsiString& sub_key, const AnsiString& name) {
   platform::ClearRegistryFailure();
   const auto unreadable = [] {
     if (!platform::RegistryFailure().IsEmpty()) {
-      throw platform::ERegistryUnreadable(platform::RegistryFailure());
+      throw platform::NotedRegistryFailure();
     }
   };
   if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {

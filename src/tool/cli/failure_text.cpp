@@ -18,6 +18,8 @@ using System::AnsiString;
 //   s  a statement's stable word ("income_statement", ...) in the user's words
 //   e  the system's error number, as the system's reason in the user's language
 //   m  what a source starts with ("utf8_mark", ...) in the user's words
+//   q  SQLite's result code, as SQLite's reason in the user's words
+//   b  the milliseconds a busy store was waited for, as a note (empty: none)
 //   p  with the two after it, the path, line and column of a source that is not
 //      well-formed: the message is the reason, within kFaultNotWellFormed
 struct Rendering {
@@ -50,6 +52,23 @@ constexpr Rendering kRenderings[] = {
     {platform::kFileNotRegular, Message::kFaultFileNotRegular, "t", false},
     {platform::kFileReadOnly, Message::kFaultFileReadOnly, "t", false},
     {platform::kSourceCannotRead, Message::kFaultSourceCannotRead, "te", false},
+    {platform::kStoreReadFailed, Message::kFaultStoreReadFailed, "tqb", false},
+    {platform::kStoreOperationFailed, Message::kFaultStoreOperationFailed, "qb", false},
+    {platform::kStoreNotRegular, Message::kFaultStoreNotRegular, "t", true},
+    {platform::kStoreReplaced, Message::kFaultStoreReplaced, "t", true},
+    {platform::kStoreReplacedByForeign, Message::kFaultStoreReplacedByForeign, "t", true},
+    {platform::kStoreSqliteMissing, Message::kFaultStoreSqliteMissing, "t", true},
+    {platform::kStoreInterruptedWrite, Message::kFaultStoreInterruptedWrite, "t", true},
+    {platform::kStoreForeign, Message::kFaultStoreForeign, "t", true},
+    {platform::kRegistryNoOpenKey, Message::kFaultRegistryNoOpenKey, "t", true},
+    {platform::kRegistryKeyReadOnly, Message::kFaultRegistryKeyReadOnly, "tt", true},
+    {platform::kRegistryStoreReadOnly, Message::kFaultRegistryStoreReadOnly, "ttt", true},
+    {platform::kRegistryNameTooLong, Message::kFaultRegistryNameTooLong, "tt", true},
+    {platform::kRegistryNotAString, Message::kFaultRegistryNotAString, "tt", true},
+    {platform::kRegistryNotAnInteger, Message::kFaultRegistryNotAnInteger, "tt", true},
+    {platform::kRegistryNoValue, Message::kFaultRegistryNoValue, "tt", true},
+    {platform::kRegistryAccessFailed, Message::kFaultRegistryAccessFailed, "tte", false},
+    {platform::kRegistryWriteFailed, Message::kFaultRegistryWriteFailed, "tte", false},
     {platform::kSourceTooLarge, Message::kFaultSourceTooLarge, "ttt", true},
     {platform::kSourceGrewTooLarge, Message::kFaultSourceGrewTooLarge, "tt", true},
     {platform::kSourceTooComplex, Message::kFaultSourceTooComplex, "t", true},
@@ -91,6 +110,37 @@ AnsiString MarkWords(const AnsiString& key) {
   return key;
 }
 
+// SQLite's reason by its primary result code (the low byte of the extended
+// one), in the user's words: SQLite's own texts are English only.
+AnsiString SqliteWords(const AnsiString& number) {
+  const int code = std::atoi(number.c_str());
+  switch (code & 0xFF) {
+    case 5:
+      return Text(Message::kSqliteBusy);
+    case 6:
+      return Text(Message::kSqliteLocked);
+    case 7:
+      return Text(Message::kSqliteNoMemory);
+    case 8:
+      return Text(Message::kSqliteReadOnly);
+    case 10:
+      return Text(Message::kSqliteIoError);
+    case 11:
+      return Text(Message::kSqliteCorrupt);
+    case 13:
+      return Text(Message::kSqliteFull);
+    case 14:
+      return Text(Message::kSqliteCannotOpen);
+    case 26:
+      return Text(Message::kSqliteNotADatabase);
+    case 3:
+    case 23:
+      return Text(Message::kSqliteDenied);
+    default:
+      return Text(Message::kSqliteOther, {number});
+  }
+}
+
 AnsiString SystemErrorWords(const AnsiString& number) {
   char* end = nullptr;
   const long error = std::strtol(number.c_str(), &end, 10);
@@ -113,6 +163,10 @@ AnsiString ReasonText(const entry::FaultKind& kind, const AnsiString& module_tex
       if (rendering.arguments[i] == 's') args[i] = StatementWords(args[i]);
       if (rendering.arguments[i] == 'e') args[i] = SystemErrorWords(args[i]);
       if (rendering.arguments[i] == 'm') args[i] = MarkWords(args[i]);
+      if (rendering.arguments[i] == 'q') args[i] = SqliteWords(args[i]);
+      if (rendering.arguments[i] == 'b' && !args[i].IsEmpty()) {
+        args[i] = Text(Message::kStoreBusyNote, {args[i]});
+      }
     }
     if (rendering.arguments.starts_with('p')) {
       const std::vector<AnsiString> reason_args(args.begin() + 3, args.end());

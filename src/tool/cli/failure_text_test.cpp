@@ -253,6 +253,27 @@ TEST(FailureTextRenderingTest, FailuresFromTheirCodeAndArguments) {
        "源文件“/s.xml”太大，无法处理",
        "the source \"/s.xml\" is too large to be processed",
        "源文件“/s.xml”太大，无法处理"},
+      {platform::kStoreReadFailed,
+       {"/r.db", "5", "10000"},
+       "读取注册表存储“/r.db”失败：database is locked（另一进程正在使用，已等待10000毫秒）",
+       "cannot read the settings store \"/r.db\": it is in use by another process (waited 10000 "
+       "ms)",
+       "读取注册表存储“/r.db”失败：它正被另一进程使用（已等待10000毫秒）"},
+      {platform::kStoreOperationFailed,
+       {"266", ""},
+       "建立注册表存储失败：disk I/O error",
+       "the settings store could not be used: the disk could not be read or written",
+       "注册表存储操作失败：磁盘读写出错"},
+      {platform::kRegistryNoValue,
+       {"名", "税卡"},
+       "注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）不存在",
+       "the registry value \"名\" (HKEY_LOCAL_MACHINE\\税卡) does not exist",
+       "注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）不存在"},
+      {platform::kRegistryWriteFailed,
+       {"名", "税卡", eacces},
+       "写入注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）失败：Permission denied",
+       "cannot write the registry value \"名\" (HKEY_LOCAL_MACHINE\\税卡): Permission denied",
+       "写入注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）失败：权限不够"},
       {base::kSourceNotGiven, {}, "没有给出源文件", "no source was given", "没有给出源文件"},
       {base::kSourceNotAFile,
        {"/s.xml"},
@@ -346,7 +367,13 @@ TEST(FailureTextRenderingTest, EveryCodeHasBothRenderings) {
         // The settings' names are the data's own words, in every language.
         const bool names_settings = code == base::kTaxCardNoCode;
         EXPECT_TRUE(!has_han || names_settings) << code << ": " << english;
-        const std::string chinese = Shown(probe, cli::Language::kChinese);
+        // Names are no English: the registry's root key, SQLite.
+        std::string chinese = Shown(probe, cli::Language::kChinese);
+        for (const std::string name : {"HKEY_LOCAL_MACHINE", "SQLite"}) {
+          if (const std::size_t at = chinese.find(name); at != std::string::npos) {
+            chinese.erase(at, name.size());
+          }
+        }
         const bool has_latin = std::any_of(chinese.begin(), chinese.end(), [](char ch) {
           return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
         });

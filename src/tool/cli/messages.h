@@ -187,7 +187,39 @@ enum class Message {
   kUtf8Mark,                     // what a source starts with
   kUtf16Mark,
   kNoMark,
-  kCount  // not a message: how many there are
+  // The store's and the registry's failures by their code; %1 the value's
+  // name, %2 its key, as the code has them. English only where the module's
+  // text is Chinese through and through.
+  kFaultStoreReadFailed,       // %1 the store, %2 SQLite's reason, %3 the busy note
+  kFaultStoreOperationFailed,  // %1 SQLite's reason, %2 the busy note
+  kStoreBusyNote,              // %1 the milliseconds waited
+  kSqliteBusy,                 // SQLite's reasons by its primary result code
+  kSqliteLocked,
+  kSqliteNoMemory,
+  kSqliteReadOnly,
+  kSqliteIoError,
+  kSqliteCorrupt,
+  kSqliteFull,
+  kSqliteCannotOpen,
+  kSqliteNotADatabase,
+  kSqliteDenied,
+  kSqliteOther,                  // %1 the code
+  kFaultStoreNotRegular,         // %1 the store
+  kFaultStoreReplaced,           // %1 the store
+  kFaultStoreReplacedByForeign,  // %1 the store
+  kFaultStoreSqliteMissing,      // %1 the store
+  kFaultStoreInterruptedWrite,   // %1 the store
+  kFaultStoreForeign,            // %1 the store
+  kFaultRegistryNoOpenKey,       // %1 the value
+  kFaultRegistryKeyReadOnly,     // %1 the value, %2 the key
+  kFaultRegistryStoreReadOnly,   // %1 the value, %2 the key, %3 the store
+  kFaultRegistryNameTooLong,     // %1 the value, %2 the key
+  kFaultRegistryNotAString,      // %1 the value, %2 the key
+  kFaultRegistryNotAnInteger,    // %1 the value, %2 the key
+  kFaultRegistryNoValue,         // %1 the value, %2 the key
+  kFaultRegistryAccessFailed,    // %1 the value, %2 the key, %3 the system's reason
+  kFaultRegistryWriteFailed,     // %1 the value, %2 the key, %3 the system's reason
+  kCount                         // not a message: how many there are
 };
 
 // The text of `message` (not kCount) in CurrentLanguage(), as narrow text

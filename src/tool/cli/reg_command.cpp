@@ -94,8 +94,8 @@ AnsiString StoreNote() {
 // Why a key could not be opened: a store that could not be read says so,
 // rather than that the key is missing.
 AnsiString OpenFailure(Message message, const AnsiString& key) {
-  const AnsiString& failure = platform::RegistryFailure();
-  return failure.IsEmpty() ? Text(message, {key, StoreNote()}) : failure;
+  if (platform::RegistryFailure().IsEmpty()) return Text(message, {key, StoreNote()});
+  return ReasonText(platform::RegistryFailureDetail());
 }
 
 int Get(const RegOptions& options, const AnsiString& key) {
