@@ -36,6 +36,9 @@
 //   registry_no_value         the value's name, the key
 //   registry_access_failed    the value's name, the key, the system's error
 //   registry_write_failed     the value's name, the key, the system's error
+//   registry_store_write_failed  the value's name, the key, SQLite's extended
+//                             result code, the milliseconds waited (else empty)
+//   registry_key_open_failed  the key, the system's error
 //
 // The source's own faults (the input side and the parser):
 //   source_too_large          the path, its size in bytes, the limit in bytes
@@ -93,6 +96,8 @@ inline constexpr const char* kRegistryNotAnInteger = "registry_not_an_integer";
 inline constexpr const char* kRegistryNoValue = "registry_no_value";
 inline constexpr const char* kRegistryAccessFailed = "registry_access_failed";
 inline constexpr const char* kRegistryWriteFailed = "registry_write_failed";
+inline constexpr const char* kRegistryStoreWriteFailed = "registry_store_write_failed";
+inline constexpr const char* kRegistryKeyOpenFailed = "registry_key_open_failed";
 inline constexpr const char* kSourceTooLarge = "source_too_large";
 inline constexpr const char* kSourceGrewTooLarge = "source_grew_too_large";
 inline constexpr const char* kSourceTooComplex = "source_too_complex";
@@ -145,6 +150,8 @@ inline constexpr const char* kFailureCodes[] = {
     kRegistryNoValue,
     kRegistryAccessFailed,
     kRegistryWriteFailed,
+    kRegistryStoreWriteFailed,
+    kRegistryKeyOpenFailed,
     kSourceTooLarge,
     kSourceGrewTooLarge,
     kSourceTooComplex,

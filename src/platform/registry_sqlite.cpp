@@ -826,8 +826,15 @@ struct TRegistry::Impl {
       upsert.Step("写入");
       transaction.Commit();
     } catch (const Sysutils::ERegistryError& error) {
-      throw Sysutils::ERegistryError(AnsiFromUtf8("写入注册表值" + Where(name) + "失败：") +
-                                     error.Message());
+      // SQLite's failure of the write names the value; a store that went
+      // away is said as it is.
+      const bool sqlite_failed = error.Code() == kStoreOperationFailed;
+      std::vector<AnsiString> arguments{name, key_path};
+      for (const AnsiString& argument : error.Arguments()) arguments.push_back(argument);
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：") + error.Message(),
+          sqlite_failed ? std::string(kRegistryStoreWriteFailed) : error.Code(),
+          sqlite_failed ? std::move(arguments) : error.Arguments());
     }
   }
 };

@@ -111,8 +111,10 @@ bool Open(TRegistry::Impl& impl, const AnsiString& key, bool can_create, REGSAM 
     // to read it, a damaged hive) says nothing about its values; a key that
     // cannot be created is the exports' "no key".
     if (!can_create && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND) {
-      NoteRegistryFailure(AnsiFromUtf8("打开注册表键“HKEY_LOCAL_MACHINE\\") + key +
-                          AnsiFromUtf8("”失败：") + RegistryMessage(rc));
+      NoteRegistryFailure(
+          Sysutils::ERegistryError(AnsiFromUtf8("打开注册表键“HKEY_LOCAL_MACHINE\\") + key +
+                                       AnsiFromUtf8("”失败：") + RegistryMessage(rc),
+                                   kRegistryKeyOpenFailed, {key, AnsiString(std::to_string(rc))}));
     }
     return false;
   }

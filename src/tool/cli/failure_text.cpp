@@ -68,6 +68,8 @@ constexpr Rendering kRenderings[] = {
     {platform::kRegistryNotAnInteger, Message::kFaultRegistryNotAnInteger, "tt", true},
     {platform::kRegistryNoValue, Message::kFaultRegistryNoValue, "tt", true},
     {platform::kRegistryAccessFailed, Message::kFaultRegistryAccessFailed, "tte", false},
+    {platform::kRegistryStoreWriteFailed, Message::kFaultRegistryStoreWriteFailed, "ttqb", false},
+    {platform::kRegistryKeyOpenFailed, Message::kFaultRegistryKeyOpenFailed, "te", false},
     {platform::kRegistryWriteFailed, Message::kFaultRegistryWriteFailed, "tte", false},
     {platform::kSourceTooLarge, Message::kFaultSourceTooLarge, "ttt", true},
     {platform::kSourceGrewTooLarge, Message::kFaultSourceGrewTooLarge, "tt", true},

@@ -274,6 +274,14 @@ TEST(FailureTextRenderingTest, FailuresFromTheirCodeAndArguments) {
        "写入注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）失败：Permission denied",
        "cannot write the registry value \"名\" (HKEY_LOCAL_MACHINE\\税卡): Permission denied",
        "写入注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）失败：权限不够"},
+      {platform::kRegistryStoreWriteFailed,
+       {"名", "税卡", "5", "100"},
+       "写入注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）失败：写入：database is "
+       "locked（另一进程正在使用，"
+       "已等待100毫秒）",
+       "cannot write the registry value \"名\" (HKEY_LOCAL_MACHINE\\税卡): it is in use by another "
+       "process (waited 100 ms)",
+       "写入注册表值“名”（HKEY_LOCAL_MACHINE\\税卡）失败：它正被另一进程使用（已等待100毫秒）"},
       {base::kSourceNotGiven, {}, "没有给出源文件", "no source was given", "没有给出源文件"},
       {base::kSourceNotAFile,
        {"/s.xml"},

@@ -203,23 +203,25 @@ enum class Message {
   kSqliteCannotOpen,
   kSqliteNotADatabase,
   kSqliteDenied,
-  kSqliteOther,                  // %1 the code
-  kFaultStoreNotRegular,         // %1 the store
-  kFaultStoreReplaced,           // %1 the store
-  kFaultStoreReplacedByForeign,  // %1 the store
-  kFaultStoreSqliteMissing,      // %1 the store
-  kFaultStoreInterruptedWrite,   // %1 the store
-  kFaultStoreForeign,            // %1 the store
-  kFaultRegistryNoOpenKey,       // %1 the value
-  kFaultRegistryKeyReadOnly,     // %1 the value, %2 the key
-  kFaultRegistryStoreReadOnly,   // %1 the value, %2 the key, %3 the store
-  kFaultRegistryNameTooLong,     // %1 the value, %2 the key
-  kFaultRegistryNotAString,      // %1 the value, %2 the key
-  kFaultRegistryNotAnInteger,    // %1 the value, %2 the key
-  kFaultRegistryNoValue,         // %1 the value, %2 the key
-  kFaultRegistryAccessFailed,    // %1 the value, %2 the key, %3 the system's reason
-  kFaultRegistryWriteFailed,     // %1 the value, %2 the key, %3 the system's reason
-  kCount                         // not a message: how many there are
+  kSqliteOther,                    // %1 the code
+  kFaultStoreNotRegular,           // %1 the store
+  kFaultStoreReplaced,             // %1 the store
+  kFaultStoreReplacedByForeign,    // %1 the store
+  kFaultStoreSqliteMissing,        // %1 the store
+  kFaultStoreInterruptedWrite,     // %1 the store
+  kFaultStoreForeign,              // %1 the store
+  kFaultRegistryNoOpenKey,         // %1 the value
+  kFaultRegistryKeyReadOnly,       // %1 the value, %2 the key
+  kFaultRegistryStoreReadOnly,     // %1 the value, %2 the key, %3 the store
+  kFaultRegistryNameTooLong,       // %1 the value, %2 the key
+  kFaultRegistryNotAString,        // %1 the value, %2 the key
+  kFaultRegistryNotAnInteger,      // %1 the value, %2 the key
+  kFaultRegistryNoValue,           // %1 the value, %2 the key
+  kFaultRegistryAccessFailed,      // %1 the value, %2 the key, %3 the system's reason
+  kFaultRegistryStoreWriteFailed,  // %1 the value, %2 the key, %3 SQLite's reason, %4 the busy note
+  kFaultRegistryKeyOpenFailed,     // %1 the key, %2 the system's reason
+  kFaultRegistryWriteFailed,       // %1 the value, %2 the key, %3 the system's reason
+  kCount                           // not a message: how many there are
 };
 
 // The text of `message` (not kCount) in CurrentLanguage(), as narrow text
