@@ -39,6 +39,7 @@
 //   registry_store_write_failed  the value's name, the key, SQLite's extended
 //                             result code, the milliseconds waited (else empty)
 //   registry_key_open_failed  the key, the system's error
+//   registry_read_failed      the value's name, the key, the system's error
 //
 // The source's own faults (the input side and the parser):
 //   source_too_large          the path, its size in bytes, the limit in bytes
@@ -98,6 +99,7 @@ inline constexpr const char* kRegistryAccessFailed = "registry_access_failed";
 inline constexpr const char* kRegistryWriteFailed = "registry_write_failed";
 inline constexpr const char* kRegistryStoreWriteFailed = "registry_store_write_failed";
 inline constexpr const char* kRegistryKeyOpenFailed = "registry_key_open_failed";
+inline constexpr const char* kRegistryReadFailed = "registry_read_failed";
 inline constexpr const char* kSourceTooLarge = "source_too_large";
 inline constexpr const char* kSourceGrewTooLarge = "source_grew_too_large";
 inline constexpr const char* kSourceTooComplex = "source_too_complex";
@@ -152,6 +154,7 @@ inline constexpr const char* kFailureCodes[] = {
     kRegistryWriteFailed,
     kRegistryStoreWriteFailed,
     kRegistryKeyOpenFailed,
+    kRegistryReadFailed,
     kSourceTooLarge,
     kSourceGrewTooLarge,
     kSourceTooComplex,

@@ -65,6 +65,12 @@ struct TRegistry::Impl {
     return AnsiFromUtf8("“") + name + AnsiFromUtf8("”（HKEY_LOCAL_MACHINE\\") + key_path +
            AnsiFromUtf8("）");
   }
+  // A value that could not be read: what Windows said, its code kept.
+  Sysutils::ERegistryError ReadFailure(const AnsiString& name, LONG rc) const {
+    return Sysutils::ERegistryError(
+        AnsiFromUtf8("读取注册表值") + Where(name) + AnsiFromUtf8("失败：") + RegistryMessage(rc),
+        kRegistryReadFailed, {name, key_path, AnsiString(std::to_string(rc))});
+  }
   HKEY Handle(const AnsiString& name) const {
     if (!key) {
       throw Sysutils::ERegistryError(
@@ -183,9 +189,8 @@ std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
   }
   if (rc == ERROR_FILE_NOT_FOUND) return {};
   if (rc != ERROR_SUCCESS) {
-    NoteRegistryFailure(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败：") +
-                        RegistryMessage(rc));
-    throw ERegistryUnreadable(RegistryFailure());
+    NoteRegistryFailure(impl_->ReadFailure(name, rc));
+    throw NotedRegistryFailure();
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) not_a_string();
   std::u16string value(text.begin(), text.begin() + size / sizeof(char16_t));
@@ -213,9 +218,8 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
         AnsiFromUtf8("注册表值") + impl_->Where(name) + AnsiFromUtf8("不存在"), kRegistryNoValue,
         {name, impl_->key_path});
   }
-  NoteRegistryFailure(AnsiFromUtf8("读取注册表值") + impl_->Where(name) + AnsiFromUtf8("失败：") +
-                      RegistryMessage(rc));
-  throw ERegistryUnreadable(RegistryFailure());
+  NoteRegistryFailure(impl_->ReadFailure(name, rc));
+  throw NotedRegistryFailure();
 }
 
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {

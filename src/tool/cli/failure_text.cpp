@@ -70,6 +70,7 @@ constexpr Rendering kRenderings[] = {
     {platform::kRegistryAccessFailed, Message::kFaultRegistryAccessFailed, "tte", false},
     {platform::kRegistryStoreWriteFailed, Message::kFaultRegistryStoreWriteFailed, "ttqb", false},
     {platform::kRegistryKeyOpenFailed, Message::kFaultRegistryKeyOpenFailed, "te", false},
+    {platform::kRegistryReadFailed, Message::kFaultRegistryReadFailed, "tte", false},
     {platform::kRegistryWriteFailed, Message::kFaultRegistryWriteFailed, "tte", false},
     {platform::kSourceTooLarge, Message::kFaultSourceTooLarge, "ttt", true},
     {platform::kSourceGrewTooLarge, Message::kFaultSourceGrewTooLarge, "tt", true},

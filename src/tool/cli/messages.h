@@ -220,6 +220,7 @@ enum class Message {
   kFaultRegistryAccessFailed,      // %1 the value, %2 the key, %3 the system's reason
   kFaultRegistryStoreWriteFailed,  // %1 the value, %2 the key, %3 SQLite's reason, %4 the busy note
   kFaultRegistryKeyOpenFailed,     // %1 the key, %2 the system's reason
+  kFaultRegistryReadFailed,        // %1 the value, %2 the key, %3 the system's reason
   kFaultRegistryWriteFailed,       // %1 the value, %2 the key, %3 the system's reason
   kCount                           // not a message: how many there are
 };
