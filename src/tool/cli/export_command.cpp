@@ -263,6 +263,9 @@ class TerminalUserInterface : public platform::UserInterface {
     if (std::optional<AnsiString> problem = FolderProblem(folder)) {
       throw Sysutils::Exception(*problem);
     }
+    // Only the dry run and --no-clobber need the path here; otherwise the run
+    // composes it next and reads the period once.
+    if (!dry_run_ && !no_clobber_) return true;
     // The path as the run composes it next, from the host objects it made.
     AnsiString path = folder;
     const Tolvane::TSystemArgument::PeriodReadTogether period(*_SysArg);
