@@ -1,13 +1,17 @@
 // The statement export measured inside one process: the whole run on a typical
-// filing against the XML model's load of the same file alone, so that what the
-// module adds to the parse shows as a ratio (printed last).
+// filing against its floor, the file read, parsed by expat without any handler
+// and the same output bytes written, and the XML model's load against expat's
+// bare parse of the same bytes, so that what the module adds shows as ratios
+// (printed last).
 //
 //   sbrep_bench [--filing=PATH] [Google Benchmark flags]
 //
 // Without --filing the repository's sample filing is used.
 #include <benchmark/benchmark.h>
+#include <expat.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "entry/filing_source.h"
 #include "entry/statement_export.h"
 #include "host/host_settings.h"
 #include "platform/text.h"
@@ -108,15 +113,56 @@ class TempDir {
 
 std::uintmax_t FilingBytes() { return std::filesystem::file_size(filing_path); }
 
+// The module's load of a filing, as the run makes it: the file read once,
+// decoded, checked, parsed and what the readers reach kept.
 void BM_XmlLoad(benchmark::State& state) {
   const System::AnsiString path = platform::AnsiFromUtf8(filing_path);
   for (auto _ : state) {
-    std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
+    std::unique_ptr<platform::XmlDocument> document = entry::LoadFilingSource(path);
     benchmark::DoNotOptimize(document->DocumentElement());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FilingBytes()));
 }
 BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMicrosecond);
+
+// The whole file, read with the system calls the module's read makes.
+std::string ReadWhole(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status;
+  if (fd < 0 || fstat(fd, &status) != 0) throw std::runtime_error("cannot read " + path);
+  bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+  std::size_t filled = 0;
+  for (ssize_t n; (n = read(fd, bytes.data() + filled, bytes.size() - filled)) > 0;) {
+    filled += static_cast<std::size_t>(n);
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+  }
+  close(fd);
+  bytes.resize(filled);
+  return bytes;
+}
+
+// Expat's parse of the bytes in memory with no handler at all: the least any
+// parse of the source costs.
+bool BareExpatParse(const std::string& bytes) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  const bool ok =
+      XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+void BM_ExpatParse(benchmark::State& state) {
+  const std::string bytes = ReadWhole(filing_path);
+  for (auto _ : state) {
+    if (!BareExpatParse(bytes)) {
+      state.SkipWithError("expat refuses the filing");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMicrosecond);
 
 // The path the run writes for the filing's period in `folder`.
 std::string OutputFileIn(const std::string& folder) {
@@ -244,6 +290,30 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 
+// The floor under the whole run: the source read, parsed by expat alone, and
+// the document the run writes written with the system calls of BM_PlainWrite.
+void BM_Floor(benchmark::State& state) {
+  TempDir out;
+  const std::string text = FilingDocumentText();
+  const std::string written = OutputFileIn(out.path());
+  const std::string temporary = out.path() + "/.plain.tmp";
+  for (auto _ : state) {
+    const bool parsed = BareExpatParse(ReadWhole(filing_path));
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool ok =
+        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    if (!parsed || !ok || rename(temporary.c_str(), written.c_str()) != 0) {
+      state.SkipWithError("floor failed");
+      break;
+    }
+    state.PauseTiming();
+    std::remove(written.c_str());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+
 // Keeps the time per iteration of each benchmark, in microseconds: the median
 // when the benchmarks are repeated, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -298,6 +368,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   const std::optional<double> load = reporter.Time("BM_XmlLoad");
+  const std::optional<double> expat = reporter.Time("BM_ExpatParse");
+  const std::optional<double> floor = reporter.Time("BM_Floor");
   const std::optional<double> run = reporter.Time("BM_StatementExportRun");
   const std::optional<double> replacing = reporter.Time("BM_StatementExportRunReplacing");
   const std::optional<double> compose = reporter.Time("BM_LoadReadCompose");
@@ -309,19 +381,20 @@ int main(int argc, char** argv) {
         "%.1f us)\n",
         *compose, *save, *plain);
   }
-  if (load && run && *load > 0) {
+  if (floor && run && *floor > 0) {
     std::printf(
-        "in-process: export run %.1f us, XML load alone %.1f us, ratio %.2f (target <= 1.3)\n",
-        *run, *load, *run / *load);
+        "in-process: export run %.1f us, floor (read + expat parse + write) %.1f us, ratio %.2f "
+        "(target <= 1.2)\n",
+        *run, *floor, *run / *floor);
   }
-  if (load && replacing && *load > 0) {
-    std::printf("in-process: export run replacing the file %.1f us, ratio %.2f\n", *replacing,
-                *replacing / *load);
-  }
-  if (load && plain && *load > 0) {
+  if (load && expat && *expat > 0) {
     std::printf(
-        "in-process: floor: load + plain write %.1f us, ratio %.2f (no run can go below it)\n",
-        *load + *plain, (*load + *plain) / *load);
+        "in-process: XML load %.1f us, expat's bare parse %.1f us, ratio %.2f (target <= 1.2)\n",
+        *load, *expat, *load / *expat);
+  }
+  if (floor && replacing && *floor > 0) {
+    std::printf("in-process: export run replacing the file %.1f us, ratio to the floor %.2f\n",
+                *replacing, *replacing / *floor);
   }
   return 0;
 }

@@ -13,6 +13,11 @@
   tiny_nodes_2m.xml      almost 2 MiB of empty elements and one-letter texts in
                          the balance sheet's detail list: the most nodes per byte
   deep_2m.xml            almost 2 MiB of elements nested in one another there
+  pad_KIND_SIZE.xml      the typical filing padded outside the statements, below
+                         the document element, to 256 KiB, 512 KiB, 1 MiB and
+                         just below 2 MiB, with whitespace (KIND "blank"),
+                         comments ("comment") or elements no reader looks at
+                         ("unknown")
 
 Only the typical filing resembles a real one; the others are what a damaged or
 hostile source could look like. Every file is written anew (a few seconds).
@@ -69,10 +74,11 @@ def balance_row(line, name, first, second):
             "</SB_ZCFZB_XM>\n" % (line, name, first, second))
 
 
-def write_filing(path, balance_items, big_name_bytes=0, details=None):
+def write_filing(path, balance_items, big_name_bytes=0, details=None, after=None):
     """Writes a filing with `balance_items` items; the first item's name is made
     `big_name_bytes` long when that is not 0. `details`, when given, writes the
-    detail list's content instead of items."""
+    detail list's content instead of items; `after`, when given, writes what
+    follows the balance sheet in the document element."""
     with open(path, "w", encoding="utf-8", newline="\n") as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n<DZSBB>\n  <SB_SYB>\n')
         out.write("    <SB_SYB_JG>\n      <BBMC>利润表</BBMC>\n      <BBBH>会企02表</BBBH>\n"
@@ -113,7 +119,10 @@ def write_filing(path, balance_items, big_name_bytes=0, details=None):
                 out.write("".join(chunk))
                 chunk.clear()
         out.write("".join(chunk))
-        out.write("    </SB_ZCFZB_MXXX>\n  </SB_ZCFZB>\n</DZSBB>\n")
+        out.write("    </SB_ZCFZB_MXXX>\n  </SB_ZCFZB>\n")
+        if after:
+            after(out)
+        out.write("</DZSBB>\n")
 
 
 # What the detail list's content may take so that the file stays below 2 MiB.
@@ -130,6 +139,34 @@ def deep(out):
     out.write("</a>" * levels)
 
 
+TYPICAL_BYTES = 10_500  # about; the padding makes up the rest of each size
+
+
+def padding(kind, total):
+    """Writes `total` bytes of one kind of padding, in lines of 80 bytes."""
+    line = {
+        "blank": " " * 79 + "\n",
+        "comment": "  <!-- " + "备注" * 11 + "x" * 2 + " -->\n",
+        "unknown": "  <KZ><XM><A>1</A><B>" + "扩展" * 5 + "xxx</B><C>0.00</C></XM></KZ>\n",
+    }[kind]
+    line_bytes = len(line.encode())
+    assert line_bytes == 80, (kind, line_bytes)
+
+    def write(out):
+        if kind == "unknown":
+            out.write("  <KZXX>\n")
+        count = (total - TYPICAL_BYTES) // line_bytes
+        block = line * 1024
+        for _ in range(count // 1024):
+            out.write(block)
+        out.write(line * (count % 1024))
+        if kind == "unknown":
+            out.write("  </KZXX>\n")
+    return write
+
+
+PAD_SIZES = {"256k": 256 << 10, "512k": 512 << 10, "1m": 1 << 20, "2m": HOSTILE_BYTES}
+
 FILES = {
     "typical.xml": (64, 0),
     "items_10000.xml": (10_000, 0),
@@ -141,6 +178,9 @@ FILES = {
     "tiny_nodes_2m.xml": (0, 0, tiny_nodes),
     "deep_2m.xml": (0, 0, deep),
 }
+for _kind in ("blank", "comment", "unknown"):
+    for _size, _total in PAD_SIZES.items():
+        FILES["pad_%s_%s.xml" % (_kind, _size)] = (64, 0, None, padding(_kind, _total))
 
 
 def main():

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs every benchmark of sbrep in one go and prints one table: the export of a
 # typical filing, one process per file, against xsltproc with bench/peer.xsl and
-# against cat; the oversized sources (time, peak memory, exit status); and the
-# in-process ratio of the whole export run to the XML load alone.
+# against cat; the oversized sources (time, peak memory, exit status); sources
+# padded outside the statements up to the limit (the load against expat's bare
+# parse, the export against xsltproc, peak memory); whether an export loads a
+# gconv module; and the in-process ratios of the whole export run to its floor
+# (read, expat's bare parse, write) and of the XML load to expat's bare parse.
 #
 #   bench/run.sh                   uses build/native (configured and built if needed)
 #   SBREP_BUILD_DIR=build/x bench/run.sh
@@ -172,6 +175,38 @@ for file in items_10000 items_17000 big_value_2m items_100000 items_1000000 big_
   rm -f "${outs[0]}/peer-big.XML" "${outs[0]}/$output_name"
 done
 
+echo "sources padded outside the statements, $big_runs runs each ..." >&2
+# The typical filing padded below the document element with whitespace,
+# comments or elements no reader looks at, from 256 KiB to just below the
+# limit: the load against expat's bare parse in one process, the export
+# against xsltproc one process per run, and the export's peak memory.
+pad_report=$work/pad.tsv
+pad_inproc=$work/pad_inproc.tsv
+: >"$pad_report"
+: >"$pad_inproc"
+for kind in blank comment unknown; do
+  for size in 256k 512k 1m 2m; do
+    source=$filings/pad_${kind}_${size}.xml
+    bytes=$(stat -c %s "$source")
+    "$timer" "$big_runs" 1 \
+      @"sbrep export|$kind|$size|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
+      --code "$code" --period "$period" --namespace-base "$ns" \
+      @"xsltproc|$kind|$size|$bytes" xsltproc --stringparam name "$name" --stringparam code "$code" \
+      --stringparam period "$period" --stringparam namespace-base "$ns" \
+      -o "${outs[0]}/peer-pad.XML" "$peer" "$source" >>"$pad_report"
+    line=$("$bench" --filing="$source" --benchmark_filter='^BM_(XmlLoad|ExpatParse)$' \
+      --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+      --benchmark_report_aggregates_only=true 2>/dev/null | grep 'in-process: XML load' || true)
+    printf '%s\t%s\t%s\n' "$kind" "$size" "$line" >>"$pad_inproc"
+    rm -f "${outs[0]}/peer-pad.XML" "${outs[0]}/$output_name"
+  done
+done
+
+# Narrow text is converted with the module's own tables: an export loads none
+# of the C library's converter modules (gconv).
+gconv_loads=$(LD_DEBUG=files "$sbrep" export "$typical" --out "${outs[0]}" --name "$name" \
+  --code "$code" --period "$period" --namespace-base "$ns" 2>&1 >/dev/null | grep -c 'gconv/' || true)
+
 echo "in-process benchmark ..." >&2
 inproc=()
 for i in "${!outs[@]}"; do
@@ -182,7 +217,8 @@ for i in "${!outs[@]}"; do
     2>/dev/null | grep 'in-process' || true)
 done
 
-python3 - "$report" "$work/peaks.tsv" "$big_report" "$work/reasons.txt" "$peer_check" \
+PAD_REPORT=$pad_report PAD_INPROC=$pad_inproc GCONV_LOADS=$gconv_loads \
+  python3 - "$report" "$work/peaks.tsv" "$big_report" "$work/reasons.txt" "$peer_check" \
   "$runs" "${inproc[@]}" <<'EOF'
 import sys
 
@@ -258,6 +294,37 @@ print("sbrep's reasons (last line of its error output):")
 with open(reasons, encoding="utf-8", errors="replace") as f:
     for line in f:
         print("  " + line.rstrip())
+print()
+print("Sources padded outside the statements (load: sbrep_bench, median of 5; processes: "
+      "median of the runs; peak: the largest of sbrep's runs):")
+print("%-8s %-5s %9s %10s %10s %6s %10s %10s %6s %8s  %s" % (
+    "padding", "size", "bytes", "load", "expat", "ratio", "sbrep", "xsltproc", "ratio", "peak",
+    "targets: load/expat <= 1.5, xsltproc/sbrep >= 3, peak < 8 MB"))
+import re
+pad_load = {}
+with open(os.environ["PAD_INPROC"], encoding="utf-8") as f:
+    for line in f:
+        kind, size, text = (line.rstrip("\n").split("\t") + ["", ""])[:3]
+        m = re.search(r"XML load ([\d.]+) us, expat's bare parse ([\d.]+) us", text)
+        pad_load[(kind, size)] = (float(m.group(1)), float(m.group(2))) if m else None
+pad = {}
+for label, n, med, lo, hi, rss, failed, last in rows(os.environ["PAD_REPORT"]):
+    program, kind, size, nbytes = label.split("|")
+    pad[(program, kind, size)] = (float(med), int(rss), nbytes, int(failed))
+for kind in ("blank", "comment", "unknown"):
+    for size in ("256k", "512k", "1m", "2m"):
+        s_med, s_rss, nbytes, s_failed = pad.get(("sbrep export", kind, size), (0, 0, "?", 1))
+        x_med = pad.get(("xsltproc", kind, size), (0, 0, "?", 1))[0]
+        load = pad_load.get((kind, size))
+        load_ratio = load[0] / load[1] if load and load[1] else float("nan")
+        peer_ratio = x_med / s_med if s_med else float("nan")
+        met = (load_ratio <= 1.5 and peer_ratio >= 3 and s_rss < 8 * 1024 and not s_failed)
+        print("%-8s %-5s %9s %8.0f us %7.0f us %6.2f %7.1f ms %7.1f ms %6.2f %5.1f MB  %s" % (
+            kind, size, nbytes, load[0] if load else 0, load[1] if load else 0, load_ratio,
+            s_med, x_med, peer_ratio, s_rss / 1024, "met" if met else "MISSED"))
+print()
+gconv = os.environ.get("GCONV_LOADS", "?")
+print("gconv modules an export loads (LD_DEBUG=files): %s (target: 0)" % gconv)
 print()
 print("In-process (sbrep_bench, median of 10 repetitions, interleaved):")
 for line in inproc:

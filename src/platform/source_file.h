@@ -30,7 +30,8 @@ SourceFileBytes ReadSourceFile(const AnsiString& path, std::size_t limit);
 // For the backends: reads through `read_some(buffer, room)` (the number of bytes
 // it read, 0 at the end; it throws on failure) at most `limit` + 1 bytes,
 // starting with room for `expected` + 1 so that a file read whole needs one
-// allocation.
+// allocation. What a file holds beyond `expected` (a /proc file reports size 0)
+// is read in blocks, and the bytes come back with no more room than they take.
 std::string ReadBounded(std::size_t expected, std::size_t limit,
                         const std::function<std::size_t(char*, std::size_t)>& read_some);
 

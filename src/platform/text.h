@@ -38,6 +38,9 @@ std::string Utf8FromAnsi(std::string_view narrow);
 std::optional<AnsiString> AnsiFromUtf8Exactly(std::string_view utf8);
 std::optional<AnsiString> AnsiFromWideExactly(std::u16string_view wide);
 
+// Appends the UTF-8 form of `code_point` (at most U+10FFFF, not a surrogate).
+void AppendUtf8(std::string& out, char32_t code_point);
+
 // The halves of a UTF-16 surrogate pair.
 inline bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }

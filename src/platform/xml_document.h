@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,12 +58,26 @@ class XmlNode {
   std::shared_ptr<const Impl> impl_;
 };
 
+// The part of a document that its readers can reach, for a load that keeps no
+// more. Each path names elements from the document element down, separated by
+// '/' ("DZSBB/SB_SYB"); where a name occurs twice among siblings, both match.
+// The last element of a path keeps its whole content. An element on the way to
+// it keeps its child elements but no text: a reader finds its way there by
+// name. A child element of one on the way, on no path itself, is kept as a
+// node that has its name but neither children nor text. Nothing else is kept.
+// An outline without paths keeps everything.
+struct XmlOutline {
+  std::span<const std::u16string_view> paths;
+};
+
 class XmlDocument {
  public:
   // Loads and parses the file at `path`. Throws Sysutils::EXmlError carrying the
   // parser's reason (with line and column where it has them) for a file that
   // cannot be read, is not well-formed, or has a DOCTYPE.
   static std::unique_ptr<XmlDocument> Load(const AnsiString& path);
+  // The same, keeping only what `outline` names; failures are those of Load.
+  static std::unique_ptr<XmlDocument> Load(const AnsiString& path, const XmlOutline& outline);
   // Parses `bytes` as the contents of a source file named `name` (which only
   // stands in the failure texts), by the same rules and limits as Load; no file
   // is read or written.

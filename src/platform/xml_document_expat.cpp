@@ -1,9 +1,9 @@
 // The XML document model of both builds: expat (Debian's libexpat1 natively,
 // the same version built from Debian's source package and linked into the
-// DLL) parses the text that the shared input side (xml_source.h) prepared,
-// and its events build a compact tree of our own that holds only what the
-// readers look at (element names, text and CDATA), with every node a fixed
-// 12-byte record.
+// DLL) parses the text that the shared input side (xml_source.h) decoded, and
+// its events build a compact tree of our own that holds only what the readers
+// look at (element names, text and CDATA, and of those only what the load's
+// outline names), with every node a fixed 12-byte record.
 //
 // The nodes of one document live in one array in which the children of every
 // element are contiguous, so that Child(i) is an index operation: an element's
@@ -13,11 +13,11 @@
 #include <expat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -30,7 +30,8 @@ namespace platform {
 
 // One node. For an element: the name's index, and where its children stand in
 // the document's node array. For text and CDATA: where the value stands in the
-// document's text pool.
+// document's text pool (UTF-8, converted when a reader asks for it: most of a
+// source is never read).
 struct XmlNode::Impl {
   std::uint32_t kind_and_name;  // kind in the top two bits, the name's index below
   std::uint32_t first;          // first child's index, or the text's offset
@@ -51,7 +52,7 @@ std::uint32_t KindOf(const XmlNode::Impl& node) { return node.kind_and_name >> k
 struct Storage {
   std::vector<XmlNode::Impl> nodes;
   std::vector<std::u16string> names;
-  std::u16string text;
+  std::string text;
   std::uint32_t root = 0;
 };
 
@@ -69,74 +70,256 @@ const Storage& StorageOf(const std::shared_ptr<const XmlNode::Impl>& node) {
 
 AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
 
-bool IsXmlWhitespace(std::string_view run) {
-  for (const char c : run) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+// The outline's paths as UTF-8 names, the form expat reports names in.
+class OutlinePaths {
+ public:
+  explicit OutlinePaths(const XmlOutline& outline) {
+    for (const std::u16string_view path : outline.paths) {
+      std::vector<std::string>& names = paths_.emplace_back();
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t slash = path.find(u'/', from);
+        names.push_back(Utf8FromWide(path.substr(from, slash - from)));
+        if (slash == std::u16string_view::npos) break;
+        from = slash + 1;
+      }
+    }
+    if (paths_.size() > 32) throw std::length_error("an outline holds at most 32 paths");
   }
-  return true;
-}
+
+  bool empty() const { return paths_.empty(); }
+  std::uint32_t all() const {
+    return paths_.size() == 32 ? 0xFFFFFFFFu : (1u << paths_.size()) - 1;
+  }
+
+  // Of the paths in `on` whose element `level` is named `name`: which go on
+  // below it; `ends` tells whether one of them ends there.
+  std::uint32_t Next(std::uint32_t on, std::size_t level, std::string_view name, bool& ends) const {
+    std::uint32_t next = 0;
+    ends = false;
+    for (std::size_t p = 0; p < paths_.size(); ++p) {
+      if (!(on >> p & 1u) || paths_[p].size() <= level || paths_[p][level] != name) continue;
+      if (paths_[p].size() == level + 1) {
+        ends = true;
+      } else {
+        next |= 1u << p;
+      }
+    }
+    return next;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> paths_;
+};
+
+// The element names of a document, each kept once: a small open-addressing
+// table on the names' FNV-1a hashes, with the names in one pool, since a
+// source repeats a few dozen names thousands of times.
+class NameTable {
+ public:
+  // The name's hash and length in bytes, in one pass over the C string.
+  static std::uint32_t Hash(const char* name, std::size_t& length) {
+    std::uint32_t hash = 2166136261u;
+    const char* p = name;
+    for (; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    length = static_cast<std::size_t>(p - name);
+    return hash;
+  }
+
+  // The index of `name` (of `hash`) in `names`, appended there when new.
+  std::uint32_t Find(std::string_view name, std::uint32_t hash,
+                     std::vector<std::u16string>& names) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.index == kEmpty) {
+        slot = {hash, static_cast<std::uint32_t>(names.size()),
+                static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(name.size())};
+        pool_.append(name);
+        names.push_back(WideFromUtf8(name));
+        ++count_;
+        return slot.index;
+      }
+      if (slot.hash == hash && std::string_view(pool_).substr(slot.offset, slot.length) == name) {
+        return slot.index;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = kEmpty;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.index == kEmpty) continue;
+      std::size_t at = slot.hash & (slots_.size() - 1);
+      while (slots_[at].index != kEmpty) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  std::string pool_;
+};
+
+// What Guarded throws when a parse that stands in for the input side's check
+// meets what only that check judges (a name too long, nesting too deep).
+struct NeedsCheck {};
+
+void OnComment(void* data, const XML_Char* comment);
 
 // Builds the Storage from expat's events.
 class TreeBuilder {
  public:
-  TreeBuilder(Storage& storage, const AnsiString& path) : storage_(storage), path_(path) {}
+  TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
+              const std::string& source, const XmlOutline& outline, bool checked)
+      : parser_(parser),
+        storage_(storage),
+        path_(path),
+        source_(source),
+        source_is_verbatim_(source.find('\r') == std::string::npos),
+        outline_(outline),
+        checked_(checked) {}
 
-  void StartElement(const char* name) {
-    // The input side has refused deeper sources already; this keeps the tree
-    // builder's own promise should that ever change.
-    if (open_.size() >= static_cast<std::size_t>(kMaxElementDepth)) {
+  void StartElement(const char* name, const char** attributes) {
+    // Deeper sources are refused by the input side's check; the parse that
+    // stands in for it stops here so that the check says so.
+    if (open_.size() + skipped_depth_ >= static_cast<std::size_t>(kMaxElementDepth)) {
+      if (!checked_) throw NeedsCheck{};
       throw Sysutils::EXmlError(TooDeepText(path_));
     }
-    FlushText();
-    auto [it, inserted] = name_index_.try_emplace(name, 0);
-    if (inserted) {
-      Check(storage_.names.size());
-      it->second = static_cast<std::uint32_t>(storage_.names.size());
-      storage_.names.push_back(WideFromUtf8(name));
+    std::size_t length;
+    const std::uint32_t hash = NameTable::Hash(name, length);
+    if (!checked_) {
+      // Lengths in bytes: never fewer than in characters.
+      if (length > kMaxNameLength) throw NeedsCheck{};
+      for (const char** a = attributes; *a; a += 2) {
+        if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
+      }
     }
-    open_.push_back({static_cast<std::uint32_t>(pending_.size()), it->second});
+    if (skipping_) {
+      ++skipped_depth_;
+      return;
+    }
+    if (in_run_) FlushText();
+    const std::string_view utf8_name(name, length);
+    OpenElement element{static_cast<std::uint32_t>(pending_.size()),
+                        name_table_.Find(utf8_name, hash, storage_.names), kWhole, 0};
+    if (!outline_.empty()) {
+      const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
+      if (!parent || parent->keep == kOnPath) {
+        bool ends = false;
+        element.paths =
+            outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
+        element.keep = ends ? kWhole : element.paths ? kOnPath : kNameOnly;
+      }
+    }
+    open_.push_back(element);
+    if (element.keep == kNameOnly) {
+      skipping_ = true;
+      ReportText(false);
+    } else if (!outline_.empty()) {
+      ReportText(element.keep == kWhole);
+    }
   }
 
   void EndElement() {
-    FlushText();
+    if (skipping_ && skipped_depth_ > 0) {
+      --skipped_depth_;
+      return;
+    }
+    skipping_ = false;
+    if (in_run_) FlushText();
     const OpenElement element = open_.back();
     open_.pop_back();
-    const std::size_t first = storage_.nodes.size();
-    Check(first + (pending_.size() - element.first_pending));
-    storage_.nodes.insert(storage_.nodes.end(), pending_.begin() + element.first_pending,
-                          pending_.end());
-    pending_.resize(element.first_pending);
+    if (!outline_.empty() && !open_.empty()) ReportText(open_.back().keep == kWhole);
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t first = nodes.size();
+    const std::size_t count = pending_.size() - element.first_pending;
+    Check(first + count);
+    if (count > 0) {
+      nodes.insert(nodes.end(), pending_.data() + element.first_pending,
+                   pending_.data() + pending_.size());
+      pending_.resize(element.first_pending);
+    }
     const XmlNode::Impl node{(kElement << kKindShift) | element.name,
-                             static_cast<std::uint32_t>(first),
-                             static_cast<std::uint32_t>(storage_.nodes.size() - first)};
+                             static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)};
     if (open_.empty()) {
-      Check(storage_.nodes.size());
-      storage_.root = static_cast<std::uint32_t>(storage_.nodes.size());
-      storage_.nodes.push_back(node);
+      Check(nodes.size());
+      storage_.root = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(node);
     } else {
       pending_.push_back(node);
     }
   }
 
+  // Character data goes straight into the text pool: a run of it that turns
+  // out to be whitespace only is taken back out when the run ends. Whitespace
+  // at the start of a run is not even copied while it stands in the source as
+  // it is reported (no reference, and no CR to be turned into LF): it is taken
+  // from the source when text follows it, which in an indented file it rarely
+  // does. A comment ends a run as any markup does; expat reports comments only
+  // while a run holds text (a comment handler makes it copy every comment),
+  // and before that a comment shows as a gap between two pieces of the run.
   void CharacterData(std::string_view data) {
     if (open_.empty()) return;  // whitespace around the document element
-    (in_cdata_ ? cdata_ : run_).append(data);
+    std::string& pool = storage_.text;
+    if (in_cdata_ || run_has_text_) {
+      pool.append(data);
+      return;
+    }
+    const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+    const auto count = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+    if (in_run_ && at != run_end_) FlushText();  // a comment came between
+    if (!in_run_) {
+      in_run_ = true;
+      run_start_ = pool.size();
+    }
+    run_end_ = at + count;
+    if (IsBlankOnly(data)) {
+      if (source_is_verbatim_ && count == data.size()) {
+        if (blank_begin_ == blank_end_) blank_begin_ = at;
+        blank_end_ = at + count;
+        return;
+      }
+    } else {
+      run_has_text_ = true;
+      XML_SetCommentHandler(parser_, OnComment);
+    }
+    TakeBlanksFromSource();
+    pool.append(data);
   }
 
   void StartCdata() {
-    FlushText();
+    if (in_run_) FlushText();
     in_cdata_ = true;
-    cdata_.clear();
+    run_start_ = storage_.text.size();
   }
 
   void EndCdata() {
     in_cdata_ = false;
-    AddText(kCdata, cdata_);
+    AddText(kCdata);
   }
 
   // A comment or a processing instruction is no node, but it ends a run of text
   // as it does in a DOM, so that both backends show the same children.
-  void Break() { FlushText(); }
+  void Break() {
+    if (in_run_) FlushText();
+  }
+
+  void ProcessingInstruction(const char* target) {
+    if (!checked_ && std::strlen(target) > kMaxNameLength) throw NeedsCheck{};
+    Break();
+  }
 
   // The pending lists have been emptied into the node array; give back the slack.
   void Finish() {
@@ -145,11 +328,25 @@ class TreeBuilder {
     storage_.text.shrink_to_fit();
   }
 
+  static void InstallHandlers(XML_Parser parser);
+
  private:
+  enum Keep : std::uint8_t {
+    kWhole,     // the element and everything below it
+    kOnPath,    // on the way to what is kept whole: its child nodes
+    kNameOnly,  // a node without children or text
+  };
   struct OpenElement {
     std::uint32_t first_pending;  // where its children begin in pending_
     std::uint32_t name;
+    Keep keep;
+    std::uint32_t paths;  // for kOnPath: the outline's paths it is on
   };
+
+  // Text is reported only where it is kept (inside what an outline keeps
+  // whole): elsewhere expat neither copies nor passes it on. The content of an
+  // element kept by its name alone is parsed without being reported at all.
+  void ReportText(bool on);
 
   // The model addresses nodes and text with 32-bit indexes.
   void Check(std::size_t index) const {
@@ -158,79 +355,144 @@ class TreeBuilder {
     }
   }
 
+  // Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
+  // text the parser accepts, these are only space, tab, LF and CR.
+  static bool IsBlankOnly(std::string_view data) {
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // A byte above 0x20 sets its top bit in the sum or in itself; a carry
+      // out of a byte comes only from a byte whose own top bit is set.
+      if (((word + 0x5F5F5F5F5F5F5F5Full) | word) & 0x8080808080808080ull) return false;
+    }
+    for (; p < end; ++p) {
+      if (static_cast<unsigned char>(*p) > 0x20) return false;
+    }
+    return true;
+  }
+
+  // Copies the whitespace noted but not copied into the pool.
+  void TakeBlanksFromSource() {
+    if (blank_begin_ == blank_end_) return;
+    storage_.text.append(source_, blank_begin_, blank_end_ - blank_begin_);
+    blank_begin_ = blank_end_ = 0;
+  }
+
   void FlushText() {
-    if (!run_.empty() && !IsXmlWhitespace(run_)) AddText(kText, run_);
-    run_.clear();
+    in_run_ = false;
+    blank_begin_ = blank_end_ = 0;
+    if (run_has_text_) {
+      run_has_text_ = false;
+      XML_SetCommentHandler(parser_, nullptr);
+      AddText(kText);
+    } else {
+      storage_.text.resize(run_start_);
+    }
   }
 
-  void AddText(std::uint32_t kind, std::string_view utf8) {
-    if (open_.empty()) return;
-    const std::size_t offset = storage_.text.size();
-    AppendWideFromUtf8(storage_.text, utf8);
-    Check(storage_.text.size());
-    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(offset),
-                        static_cast<std::uint32_t>(storage_.text.size() - offset)});
+  // The text from run_start_ to the end of the pool becomes a node.
+  void AddText(std::uint32_t kind) {
+    const std::size_t end = storage_.text.size();
+    Check(end);
+    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(run_start_),
+                        static_cast<std::uint32_t>(end - run_start_)});
   }
 
+  XML_Parser parser_;
   Storage& storage_;
   const AnsiString& path_;
-  std::unordered_map<std::string, std::uint32_t> name_index_;
+  const std::string& source_;  // the text being parsed
+  // Without a CR, character data without references is the source's bytes.
+  bool source_is_verbatim_;
+  OutlinePaths outline_;
+  bool checked_;
+  NameTable name_table_;
   std::vector<OpenElement> open_;
   std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
-  std::string run_;                     // character data since the last markup
-  std::string cdata_;
+  bool in_run_ = false;                 // character data since the last markup is in the pool
+  bool run_has_text_ = false;           // and it is more than whitespace
   bool in_cdata_ = false;
+  std::size_t run_start_ = 0;  // where that run, or the CDATA section, begins in the pool
+  std::size_t run_end_ = 0;    // where the run's last piece ends in the source
+  // Whitespace at the start of the run, where it stands in the source, not yet copied.
+  std::size_t blank_begin_ = 0;
+  std::size_t blank_end_ = 0;
+  bool reporting_text_ = true;     // the character data handlers are set
+  bool skipping_ = false;          // inside an element kept by its name alone
+  std::size_t skipped_depth_ = 0;  // elements open inside it
 };
 
 // What the parse callbacks share. Nothing may be thrown through expat's C
-// frames: a failure is kept here, the parser is stopped, and Load rethrows it.
+// frames: a failure is kept here, the parser is stopped, and the parse rethrows it.
 struct ParseContext {
   XML_Parser parser;
   TreeBuilder* builder;
+  bool stopped = false;  // set with any of the three below
   bool doctype = false;
+  bool needs_check = false;
   std::exception_ptr failure;
 };
 
 template <typename Body>
 void Guarded(void* user_data, Body&& body) {
   auto& context = *static_cast<ParseContext*>(user_data);
-  if (context.failure || context.doctype) return;
+  if (context.stopped) return;
   try {
     body(*context.builder);
+  } catch (const NeedsCheck&) {
+    context.needs_check = context.stopped = true;
+    XML_StopParser(context.parser, XML_FALSE);
   } catch (...) {
     context.failure = std::current_exception();
+    context.stopped = true;
     XML_StopParser(context.parser, XML_FALSE);
   }
 }
 
-void InstallHandlers(XML_Parser parser) {
+void OnCharacterData(void* data, const XML_Char* s, int length) {
+  Guarded(data, [&](TreeBuilder& b) {
+    b.CharacterData(std::string_view(s, static_cast<std::size_t>(length)));
+  });
+}
+void OnStartCdata(void* data) {
+  Guarded(data, [](TreeBuilder& b) { b.StartCdata(); });
+}
+void OnEndCdata(void* data) {
+  Guarded(data, [](TreeBuilder& b) { b.EndCdata(); });
+}
+void OnComment(void* data, const XML_Char*) {
+  Guarded(data, [](TreeBuilder& b) { b.Break(); });
+}
+
+void TreeBuilder::ReportText(bool on) {
+  if (on == reporting_text_) return;
+  reporting_text_ = on;
+  XML_SetCharacterDataHandler(parser_, on ? OnCharacterData : nullptr);
+  XML_SetCdataSectionHandler(parser_, on ? OnStartCdata : nullptr, on ? OnEndCdata : nullptr);
+}
+
+void TreeBuilder::InstallHandlers(XML_Parser parser) {
   XML_SetElementHandler(
       parser,
-      [](void* data, const XML_Char* name, const XML_Char**) {
-        Guarded(data, [&](TreeBuilder& b) { b.StartElement(name); });
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        Guarded(data, [&](TreeBuilder& b) { b.StartElement(name, attributes); });
       },
       [](void* data, const XML_Char*) { Guarded(data, [](TreeBuilder& b) { b.EndElement(); }); });
-  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int length) {
-    Guarded(data, [&](TreeBuilder& b) {
-      b.CharacterData(std::string_view(s, static_cast<std::size_t>(length)));
-    });
-  });
-  XML_SetCdataSectionHandler(
-      parser, [](void* data) { Guarded(data, [](TreeBuilder& b) { b.StartCdata(); }); },
-      [](void* data) { Guarded(data, [](TreeBuilder& b) { b.EndCdata(); }); });
-  XML_SetCommentHandler(parser, [](void* data, const XML_Char*) {
-    Guarded(data, [](TreeBuilder& b) { b.Break(); });
-  });
-  XML_SetProcessingInstructionHandler(parser, [](void* data, const XML_Char*, const XML_Char*) {
-    Guarded(data, [](TreeBuilder& b) { b.Break(); });
-  });
+  XML_SetCharacterDataHandler(parser, OnCharacterData);
+  XML_SetCdataSectionHandler(parser, OnStartCdata, OnEndCdata);
+  XML_SetProcessingInstructionHandler(
+      parser, [](void* data, const XML_Char* target, const XML_Char*) {
+        Guarded(data, [&](TreeBuilder& b) { b.ProcessingInstruction(target); });
+      });
   // A DTD could declare entities that expand without bound or name external
   // files; the source format has none, so its start ends the parse at once,
   // before anything in it is read.
   XML_SetStartDoctypeDeclHandler(
       parser, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         auto& context = *static_cast<ParseContext*>(data);
-        context.doctype = true;
+        context.doctype = context.stopped = true;
         XML_StopParser(context.parser, XML_FALSE);
       });
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -303,38 +565,65 @@ bool XmlNode::HoldsTextOnly() const {
   return true;
 }
 
+namespace {
+
+// Most values are digits: ASCII widens without a decoder.
+std::u16string WideText(std::string_view utf8) {
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) return WideFromUtf8(utf8);
+  }
+  return std::u16string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
 std::u16string XmlNode::Text() const {
   if (!impl_) return {};
   const Storage& storage = StorageOf(impl_);
-  if (!IsElement()) return storage.text.substr(impl_->first, impl_->count);
+  const std::string_view pool = storage.text;
+  if (!IsElement()) return WideText(pool.substr(impl_->first, impl_->count));
+  // An element's text is mostly its one text child.
+  if (impl_->count == 1 && KindOf(storage.nodes[impl_->first]) != kElement) {
+    const Impl& child = storage.nodes[impl_->first];
+    return WideText(pool.substr(child.first, child.count));
+  }
   std::u16string text;
   for (std::uint32_t i = 0; i < impl_->count; ++i) {
     const Impl& child = storage.nodes[impl_->first + i];
-    if (KindOf(child) != kElement) text.append(storage.text, child.first, child.count);
+    if (KindOf(child) != kElement) AppendWideFromUtf8(text, pool.substr(child.first, child.count));
   }
   return text;
 }
 
-std::unique_ptr<XmlDocument> ParsePreparedXml(const AnsiString& path, const std::string& text) {
-  // The prepared text is UTF-8 whatever the source was: the parser is told so.
+std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
+                                      const XmlOutline& outline, bool checked,
+                                      std::exception_ptr& failure) {
+  // The text is UTF-8 whatever the source was: the parser is told so.
   ParserHandle parser(XML_ParserCreate("UTF-8"));
   if (!parser) throw std::bad_alloc();
   auto storage = std::make_unique<Storage>();
-  TreeBuilder builder(*storage, path);
-  ParseContext context{parser.get(), &builder, false, nullptr};
+  TreeBuilder builder(parser.get(), *storage, path, text, outline, checked);
+  ParseContext context{parser.get(), &builder, false, false, false, nullptr};
   XML_SetUserData(parser.get(), &context);
-  InstallHandlers(parser.get());
+  TreeBuilder::InstallHandlers(parser.get());
 
   const XML_Status status =
       XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
-  if (context.failure) std::rethrow_exception(context.failure);
-  if (context.doctype) throw Sysutils::EXmlError(DoctypeText(path));
-  if (status != XML_STATUS_OK) {
+  if (context.needs_check) return nullptr;
+  if (!context.failure && context.doctype) {
+    context.failure = std::make_exception_ptr(Sysutils::EXmlError(DoctypeText(path)));
+  }
+  if (!context.failure && status != XML_STATUS_OK) {
     const XML_Error error = XML_GetErrorCode(parser.get());
     // expat counts columns from 0; people count them from 1.
-    throw Sysutils::EXmlError(NotWellFormedText(path, XML_GetCurrentLineNumber(parser.get()),
-                                                XML_GetCurrentColumnNumber(parser.get()) + 1,
-                                                AnsiString(XML_ErrorString(error))));
+    context.failure = std::make_exception_ptr(Sysutils::EXmlError(NotWellFormedText(
+        path, XML_GetCurrentLineNumber(parser.get()), XML_GetCurrentColumnNumber(parser.get()) + 1,
+        AnsiString(XML_ErrorString(error)))));
+  }
+  if (context.failure) {
+    if (checked) std::rethrow_exception(context.failure);
+    failure = context.failure;
+    return nullptr;
   }
 
   builder.Finish();

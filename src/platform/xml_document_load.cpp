@@ -1,18 +1,46 @@
-// Loading, alike for both backends: the input side prepares the text, the
-// backend parses it.
+// Loading, alike for both backends: the input side decodes the text, the
+// backend parses it. The checks of the text (CheckXmlText) are another pass
+// over it, and most of what they refuse the parser refuses too: the text is
+// parsed first, and checked only when the parse does not accept it, so that a
+// well-formed source is read in one pass and a faulty one is refused with the
+// same text either way.
+#include <exception>
+
 #include "platform/xml_backend.h"
 #include "platform/xml_document.h"
 #include "platform/xml_source.h"
 
 namespace platform {
+namespace {
+
+std::unique_ptr<XmlDocument> ParseDecoded(const AnsiString& path, const std::string& text,
+                                          const XmlOutline& outline) {
+  if (!ParserCannotCheck(text)) {
+    std::exception_ptr failure;
+    if (auto document = ParseXml(path, text, outline, false, failure)) return document;
+    if (failure) {
+      CheckXmlText(path, text);
+      std::rethrow_exception(failure);
+    }
+  }
+  CheckXmlText(path, text);
+  std::exception_ptr unused;
+  return ParseXml(path, text, outline, true, unused);
+}
+
+}  // namespace
 
 std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
-  return ParsePreparedXml(path, ReadXmlSource(path));
+  return Load(path, XmlOutline{});
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path, const XmlOutline& outline) {
+  return ParseDecoded(path, ReadAndDecodeXmlSource(path), outline);
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name,
                                                     std::string_view bytes) {
-  return ParsePreparedXml(name, PrepareXmlSource(name, bytes));
+  return ParseDecoded(name, DecodeXmlSource(name, std::string(bytes)), XmlOutline{});
 }
 
 }  // namespace platform

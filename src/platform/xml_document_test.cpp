@@ -67,6 +67,54 @@ TEST_F(XmlDocumentTest, ReportsWhereAndWhyExpatRefusesADocument) {
   }
 }
 
+// The tree below `node` in one line: name[children], "text".
+std::string Dump(const XmlNode& node) {
+  if (!node.IsElement()) return "\"" + Utf8FromWide(node.Text()) + "\"";
+  std::string dump = Utf8FromWide(node.NodeName());
+  if (node.HasChildNodes()) {
+    dump += "[";
+    for (int i = 0; i < node.ChildCount(); ++i) dump += (i ? "," : "") + Dump(node.Child(i));
+    dump += "]";
+  }
+  return dump;
+}
+
+TEST_F(XmlDocumentTest, KeepsOnlyWhatTheOutlineNames) {
+  constexpr std::u16string_view kPaths[] = {u"r/s", u"r/t/u"};
+  const XmlOutline outline{kPaths};
+  struct Case {
+    const char* what;
+    std::string_view xml;
+    std::string_view tree;
+  };
+  const Case cases[] = {
+      {"a path's end keeps everything below it; on the way only elements stay, beside it names",
+       "<r>x<a><b>1</b>2</a><s><b>1<c/></b>2<!--c-->3<![CDATA[4]]></s>y<![CDATA[z]]><a/></r>",
+       "r[a,s[b[\"1\",c],\"2\",\"3\",\"4\"],a]"},
+      {"every element of a name on the path matches, in any order",
+       "<r><s>1</s><t><v><w/></v><u><w>2</w></u></t><s>3</s></r>",
+       "r[s[\"1\"],t[v,u[w[\"2\"]]],s[\"3\"]]"},
+      {"an element below a path's end keeps its content whatever its name",
+       "<r><s><r><t>1</t></r></s></r>", "r[s[r[t[\"1\"]]]]"},
+      {"another document element is kept by its name alone", "<q><s>1</s></q>", "q"},
+      {"content skipped is still parsed: its nesting and what comes after it",
+       "<r><a><a><a>x<![CDATA[y]]></a></a></a>z<s>1</s></r>", "r[a,s[\"1\"]]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Dump(XmlDocument::Load(Write(c.xml), outline)->DocumentElement()), c.tree) << c.what;
+  }
+  // What is not kept is checked all the same.
+  try {
+    XmlDocument::Load(Write("<r><a><b></a></b></r>"), outline);
+    ADD_FAILURE() << "loaded";
+  } catch (const Sysutils::EXmlError& e) {
+    EXPECT_EQ(
+        Utf8FromAnsi(e.Message().view()),
+        "源文件“" + folder_ +
+            "/source.xml”不是格式正确的XML：第1行第10列：结束标记“</a>”与开始标记“<b>”不匹配");
+  }
+}
+
 TEST_F(XmlDocumentTest, ReportsAFileThatCannotBeRead) {
   const AnsiString missing = AnsiFromUtf8(folder_ + "/没有.xml");
   EXPECT_EQ(LoadError(missing),

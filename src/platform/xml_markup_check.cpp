@@ -1,6 +1,5 @@
 #include "platform/xml_markup_check.h"
 
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -19,14 +18,6 @@ using namespace xml_source_support;
 // Comments, CDATA sections, processing instructions and quoted attribute
 // values are skipped whole, so that markup inside them is no markup; for a
 // well-formed text the nesting it sees is the document's.
-// What ends a name: blanks and the characters of markup around names.
-constexpr std::array<bool, 256> kEndsName = [] {
-  std::array<bool, 256> ends{};
-  for (const char c : std::string_view(" \t\r\n<>/=\"'&;?"))
-    ends[static_cast<unsigned char>(c)] = true;
-  return ends;
-}();
-
 class MarkupScanner {
  public:
   MarkupScanner(const AnsiString& path, std::string_view text) : path_(path), text_(text) {}
@@ -51,7 +42,7 @@ class MarkupScanner {
   }
 
  private:
-  static bool EndsName(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
+  static bool EndsName(char c) { return EndsMarkupName(c); }
 
   static AnsiString Utf8Name(std::string_view name) { return AnsiFromUtf8(name); }
 

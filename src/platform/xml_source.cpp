@@ -51,21 +51,30 @@ AnsiString DoctypeText(const AnsiString& path) {
   return Source(path) + Text("含有文档类型定义（DOCTYPE），不予处理");
 }
 
-std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
+std::string DecodeXmlSource(const AnsiString& path, std::string bytes) {
   if (bytes.size() > kMaxSourceBytes) throw Sysutils::EXmlError(TooLargeText(path, bytes.size()));
   Mark mark = Mark::kNone;
+  std::size_t mark_bytes = 0;
   if (bytes.starts_with("\xEF\xBB\xBF")) {
     mark = Mark::kUtf8;
-    bytes.remove_prefix(3);
+    mark_bytes = 3;
   } else if (bytes.starts_with("\xFF\xFE")) {
     mark = Mark::kUtf16Le;
-    bytes.remove_prefix(2);
+    mark_bytes = 2;
   } else if (bytes.starts_with("\xFE\xFF")) {
     mark = Mark::kUtf16Be;
-    bytes.remove_prefix(2);
+    mark_bytes = 2;
   }
   const bool utf16 = mark == Mark::kUtf16Le || mark == Mark::kUtf16Be;
-  std::string text = utf16 ? Utf16ToUtf8(path, bytes, mark == Mark::kUtf16Be) : std::string(bytes);
+  // A UTF-8 text is used in place: the source is read into the string that
+  // becomes the parser's text.
+  std::string text;
+  if (utf16) {
+    text = Utf16ToUtf8(path, std::string_view(bytes).substr(mark_bytes), mark == Mark::kUtf16Be);
+  } else {
+    text = std::move(bytes);
+    text.erase(0, mark_bytes);
+  }
 
   const XmlDeclaration declaration = ReadXmlDeclaration(path, text);
   const std::string_view name = declaration.encoding;
@@ -91,18 +100,48 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
   }
   // `name` looks into `text`: it is not used once the text is replaced.
   if (chinese) text = Gb18030ToUtf8(path, text, name);
-  CheckXmlCharacters(path, text);
   // The declaration is ASCII and stands where it stood: blank its encoding out,
   // keeping line breaks, so that the parser reads the text as the UTF-8 it is.
   for (std::size_t i = declaration.encoding_begin; i < declaration.encoding_end; ++i) {
     if (text[i] != '\r' && text[i] != '\n') text[i] = ' ';
   }
-  CheckXmlMarkup(path, text);
   return text;
 }
 
-std::string ReadXmlSource(const AnsiString& path) {
-  const SourceFileBytes file = ReadSourceFile(path, kMaxSourceBytes);
+void CheckXmlText(const AnsiString& path, std::string_view text) {
+  CheckXmlCharacters(path, text);
+  CheckXmlMarkup(path, text);
+}
+
+bool ParserCannotCheck(std::string_view text) {
+  // A parser told the text is UTF-8 still looks at its first bytes for a
+  // byte-order mark or the zero bytes of UTF-16, and may read it as that.
+  const auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0x20u;
+  };
+  if (byte(0) == 0 || byte(0) >= 0xEF || byte(1) == 0) return true;
+  // The markup check measures the name after every `&` up to what ends a name
+  // (CheckXmlMarkup); a character reference with many leading zeros is
+  // well-formed, so the parser does not refuse a long one. Counting bytes
+  // instead of characters, and `&` in comments too, errs on the safe side.
+  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at)) {
+    ++at;
+    std::size_t end = at;
+    while (end < text.size() && end - at <= kMaxNameLength && !EndsMarkupName(text[end])) ++end;
+    if (end - at > kMaxNameLength) return true;
+  }
+  return false;
+}
+
+std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
+  if (bytes.size() > kMaxSourceBytes) throw Sysutils::EXmlError(TooLargeText(path, bytes.size()));
+  std::string text = DecodeXmlSource(path, std::string(bytes));
+  CheckXmlText(path, text);
+  return text;
+}
+
+std::string ReadAndDecodeXmlSource(const AnsiString& path) {
+  SourceFileBytes file = ReadSourceFile(path, kMaxSourceBytes);
   if (file.size && *file.size > kMaxSourceBytes) {
     throw Sysutils::EXmlError(TooLargeText(path, *file.size));
   }
@@ -111,7 +150,13 @@ std::string ReadXmlSource(const AnsiString& path) {
     throw Sysutils::EXmlError(Source(path) + Text("超过月度申报数据的上限") +
                               Number(kMaxSourceBytes) + Text("字节"));
   }
-  return PrepareXmlSource(path, file.bytes);
+  return DecodeXmlSource(path, std::move(file.bytes));
+}
+
+std::string ReadXmlSource(const AnsiString& path) {
+  std::string text = ReadAndDecodeXmlSource(path);
+  CheckXmlText(path, text);
+  return text;
 }
 
 }  // namespace platform

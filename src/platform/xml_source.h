@@ -51,7 +51,28 @@ std::string ReadXmlSource(const AnsiString& path);
 // XML declaration's encoding blanked out so that any parser reads the text as
 // UTF-8. Lines and columns are those of the source. Throws Sysutils::EXmlError
 // when the source breaks a rule or limit above (its size included) or has a DOCTYPE.
+// It is DecodeXmlSource followed by CheckXmlText.
 std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes);
+
+// The two halves of preparing a source, for a loader that lets the parser make
+// the checks it makes anyway (xml_document_load.cpp).
+//
+// ReadXmlSource without the checks of CheckXmlText.
+std::string ReadAndDecodeXmlSource(const AnsiString& path);
+// The size limit, the encoding (the byte-order mark and the declaration) and
+// its decoding, with the declared encoding blanked out: `bytes` is taken over
+// and comes back as UTF-8. Throws what PrepareXmlSource throws for these.
+std::string DecodeXmlSource(const AnsiString& path, std::string bytes);
+// The checks of a decoded text, in the order PrepareXmlSource makes them: its
+// characters, then its markup (limits, DOCTYPE, structure).
+void CheckXmlText(const AnsiString& path, std::string_view text);
+// False when a parse that accepts `text` shows that CheckXmlText accepts it
+// too, provided the parse also refuses elements nested deeper than
+// kMaxElementDepth and names of elements, attributes and processing
+// instructions longer than kMaxNameLength bytes; true where the parser cannot
+// see a rule: first bytes it might take for a byte-order mark or UTF-16, or a
+// reference (`&…`) whose name may be too long.
+bool ParserCannotCheck(std::string_view text);
 
 // "源文件“<path>”不是格式正确的XML：第<line>行第<column>列：<reason>", without
 // the position when `line` is 0.

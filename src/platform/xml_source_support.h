@@ -2,6 +2,7 @@
 // it runs). Internal to the platform layer.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,16 @@ inline AnsiString Number(std::uint64_t n) { return AnsiString(std::to_string(n))
 inline AnsiString Source(const AnsiString& path) { return Text("源文件“") + path + Text("”"); }
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// What ends a name for the markup check: blanks and the characters of markup
+// around names.
+inline constexpr std::array<bool, 256> kEndsMarkupName = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view(" \t\r\n<>/=\"'&;?"))
+    ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+inline bool EndsMarkupName(char c) { return kEndsMarkupName[static_cast<unsigned char>(c)]; }
 
 // Line and column (both from 1, in characters, a CR LF pair one line break, as
 // parsers count them) of byte `offset` of a UTF-8 text.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "platform/source_file.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -223,6 +226,30 @@ TEST_F(XmlSourceFile, ReadsUpToTheLimitAndNoFurther) {
   // A source without an end, or one that grows while it is read, is read only
   // to one byte past the limit.
   EXPECT_EQ(Error("/dev/zero"), "源文件“/dev/zero”超过月度申报数据的上限2097152字节");
+}
+
+TEST_F(XmlSourceFile, ReadsAFileLargerThanItsSizeSaysWhole) {
+  // A /proc file reports size 0.
+  std::ifstream version("/proc/version", std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(version)), {});
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(ReadSourceFile(AnsiString("/proc/version"), kMaxSourceBytes).bytes, expected);
+
+  // Far more than the size said, in reads of uneven lengths: all of it up to
+  // the limit, and one byte past the limit when there is more.
+  for (const std::size_t holds : {std::size_t{300'000}, kMaxSourceBytes, kMaxSourceBytes + 9}) {
+    std::size_t given = 0;
+    const std::string bytes = ReadBounded(10, kMaxSourceBytes, [&](char* buffer, std::size_t room) {
+      const std::size_t n = std::min({room, holds - given, std::size_t{7'777}});
+      for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>('a' + (given + i) % 26);
+      given += n;
+      return n;
+    });
+    ASSERT_EQ(bytes.size(), std::min(holds, kMaxSourceBytes + 1));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != static_cast<char>('a' + i % 26)) FAIL() << "byte " << i;
+    }
+  }
 }
 
 TEST_F(XmlSourceFile, SaysWhyAFileCannotBeRead) {

@@ -1,5 +1,6 @@
-// The text conversions' contract, held by both backends (iconv natively, the
-// Win32 code page functions under Wine): wide and UTF-8 text alike everywhere,
+// The text conversions' contract, held by both backends (the module's GB18030
+// tables natively, the Win32 code page functions under Wine): wide and UTF-8
+// text alike everywhere,
 // and the module's own Chinese texts with the same code page 936 bytes. What
 // lies beyond code page 936 differs by design (GB18030 natively holds every
 // character) and is tested beside each backend.

@@ -248,6 +248,16 @@ TEST_F(XmlDocumentContract, RefusesSourcesAlikeWithTheSameText) {
        "不是格式正确的XML：第1行第44列：字节序列不符合所声明的编码“GB18030”"},
       {"\xEF\xBB\xBF<?xml version='1.0' encoding='GBK'?><r/>",
        "的开头（UTF-8字节顺序标记）与声明的字符编码“GBK”不符"},
+      // Rules a parser reading well-formed text does not keep by itself.
+      {std::string("<\0r\0/\0>\0", 8), "不是格式正确的XML：第1行第2列：不允许的字符U+0000"},
+      {std::string("\xEF\xBB\xBF\xFF\xFE<\0r\0/\0>\0", 13),
+       "不是格式正确的XML：第1行第1列：字节序列不符合UTF-8编码"},
+      {"<r>&#" + std::string(300, '0') + "65;</r>", "第1行第5列的名称超过256个字符"},
+      {"<r " + std::string(257, 'a') + "='1'/>", "第1行第4列的名称超过256个字符"},
+      {"<?" + std::string(257, 'p') + "?><r/>", "第1行第3列的名称超过256个字符"},
+      {"<r><!-- \x01 --></r>", "不是格式正确的XML：第1行第9列：不允许的字符U+0001"},
+      {"<r a='\xEF\xBF\xBF'/>", "不是格式正确的XML：第1行第7列：不允许的字符U+FFFF"},
+      {"<r>\xED\xA0\x80</r>", "不是格式正确的XML：第1行第4列：字节序列不符合UTF-8编码"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after_name);

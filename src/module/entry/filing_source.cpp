@@ -1,6 +1,7 @@
 #include "entry/filing_source.h"
 
 #include <string>
+#include <string_view>
 
 #include "base/export_failure.h"
 #include "entry/statement_export.h"
@@ -15,6 +16,21 @@ using System::AnsiString;
 
 AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + AnsiFromUtf8("”"); }
 
+// The readers look only into the two statements below the document element
+// (ReadIncomeStatement, ReadBalanceSheet): the rest of a filing is parsed but
+// not kept, however much of it there is.
+constexpr std::u16string_view kStatementPaths[] = {u"DZSBB/SB_SYB", u"DZSBB/SB_ZCFZB"};
+
+std::unique_ptr<platform::XmlDocument> Load(const AnsiString& path,
+                                            const platform::XmlOutline& outline) {
+  RequireSourceFile(path);
+  // The load reads the file once and refuses more than kMaxSourceBytes itself,
+  // whatever the file does meanwhile.
+  std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path, outline);
+  document->SetActive(true);
+  return document;
+}
+
 }  // namespace
 
 void RequireSourceFile(const AnsiString& path) {
@@ -27,16 +43,11 @@ void RequireSourceFile(const AnsiString& path) {
 }
 
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const AnsiString& path) {
-  RequireSourceFile(path);
-  // The load reads the file once and refuses more than kMaxSourceBytes itself,
-  // whatever the file does meanwhile.
-  std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
-  document->SetActive(true);
-  return document;
+  return Load(path, platform::XmlOutline{});
 }
 
 std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path) {
-  std::unique_ptr<platform::XmlDocument> document = LoadSourceDocument(path);
+  std::unique_ptr<platform::XmlDocument> document = Load(path, {kStatementPaths});
   const std::u16string root_name = document->DocumentElement().NodeName();
   if (root_name != u"DZSBB") {
     const AnsiString name = platform::AnsiFromWide(root_name);

@@ -21,7 +21,9 @@ void RequireSourceFile(const System::AnsiString& path);
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const System::AnsiString& path);
 
 // LoadSourceDocument, and then the document element must be "DZSBB"
-// (base::ExportFailure naming the element found otherwise).
+// (base::ExportFailure naming the element found otherwise). Only what the
+// readers can reach is kept: the two statements and the elements beside them
+// as nodes without content (platform::XmlOutline).
 std::unique_ptr<platform::XmlDocument> LoadFilingSource(const System::AnsiString& path);
 
 }  // namespace entry
