@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/package.sh, and the packages unpacked as a user or an integrator
 # unpacks them: the three .debs are lintian clean and the same from two builds,
-# the tool of the sbrep package runs and exports, a C program builds and runs
+# the tool of the sbrep package runs, exports and passes the tool's own tests
+# (tests/cli) as the project's build does, a C program builds and runs
 # against libsbrep1 through libsbrep-dev's pkg-config file; the .zip holds the
 # tested Windows files and the licence texts, and a C program links against
 # its import library and against one made from its sbrep.def.
@@ -73,6 +74,21 @@ check "the unpacked tool exports" env SBREP_REGISTRY="$work/registry.db" "$tool"
   --code 91310105MA1FL2B63K --period 2026-11 --namespace-base http://schemas.accounting.org.cn
 check "with the expected bytes" cmp "$work/out/YDCWBB_91310105MA1FL2B63K_202611.XML" \
   "$root/tests/fixtures/statements/sample_expected.XML"
+# The packaged tool is built another way (Debian's flags, shared libraries)
+# but must behave as the project's own: the same tests of what a user sees,
+# the completion as the package installs it. The hostile test stays with the
+# project's tool: besides behaviour it checks that a start without a store
+# loads neither SQLite nor libm, which only the project's own link gives.
+cli_tool_test() {  # script, arguments after the tool...
+  local script=$1
+  shift
+  bash "$root/tests/cli/$script" "$tool" "$@" >"$work/$script.log" 2>&1 ||
+    { grep -B3 '^FAILED' "$work/$script.log"; return 1; }
+}
+check "the packaged tool passes tests/cli/cli_test.sh" cli_tool_test cli_test.sh
+check "the packaged tool passes tests/cli/conventions_test.sh, with the packaged completion" \
+  cli_tool_test conventions_test.sh "$work/deb/usr/share/bash-completion/completions/sbrep"
+check "the packaged tool passes tests/cli/arithmetic_test.sh" cli_tool_test arithmetic_test.sh
 pc_dir=$(dirname "$(find "$work/deb" -name sbrep.pc -print -quit)")
 # shellcheck disable=SC2046
 check "a C program builds through the unpacked sbrep.pc" bash -c "
