@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sbrep/classes.h"
 #include "sbrep/system.h"
@@ -86,6 +88,21 @@ class TRegistry {
   // or a value of another kind, ERegistryUnreadable when the registry cannot be
   // read.
   int ReadInteger(const AnsiString& name) const;
+
+  // One value as ReadValues gives it: its kind (kNone when there is no such
+  // value), the text of a string value as ReadWideString reads it, and the
+  // number of a value that ReadInteger reads.
+  struct Value {
+    RegDataType kind = RegDataType::kNone;
+    std::u16string text;
+    std::optional<int> integer;
+  };
+  // The values `names` of the open key, in that order, read together: natively
+  // in one transaction of the store, so that they come from one state of it and
+  // cost one read of the file. Never throws for a missing value or one of
+  // another kind; throws Sysutils::ERegistryError when no key is open,
+  // ERegistryUnreadable when the registry cannot be read.
+  std::vector<Value> ReadValues(const std::vector<AnsiString>& names) const;
 
   // Write a plain string / a 32-bit integer, replacing a value of any kind.
   // Throw Sysutils::ERegistryError when the write fails (also for a value name

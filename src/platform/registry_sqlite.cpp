@@ -996,6 +996,32 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
   });
 }
 
+std::vector<TRegistry::Value> TRegistry::ReadValues(const std::vector<AnsiString>& names) const {
+  return Noted([&] {
+    const std::lock_guard lock(StoreMutex());
+    impl_->Db(names.empty() ? AnsiString() : names.front());
+    // One transaction for all: each of its own would take and drop the locks
+    // and look for a journal again.
+    Transaction transaction(*impl_->store, false);
+    std::vector<Value> values(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::optional<Impl::Stored> stored = impl_->Lookup(names[i]);
+      if (!stored) continue;
+      Value& value = values[i];
+      value.kind = KindOfTypeCode(stored->type);
+      if (value.kind == RegDataType::kString || value.kind == RegDataType::kExpandString) {
+        const std::string& text = stored->text;
+        value.text = WideFromUtf8(std::string_view(text).substr(0, text.find('\0')));
+      } else if (value.kind == RegDataType::kInteger && stored->column_type == SQLITE_INTEGER &&
+                 stored->number >= INT32_MIN && stored->number <= INT32_MAX) {
+        value.integer = static_cast<int>(stored->number);
+      }
+    }
+    transaction.Commit();
+    return values;
+  });
+}
+
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
   const std::string text = Utf8FromAnsi(value.view());
   impl_->Write(name, kRegSz, [&](Statement& s) { s.Bind(5, text); });

@@ -6,6 +6,7 @@
 // own parser does with such paths.
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,38 +165,88 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
   return AnsiFromWide(ReadWideString(name));
 }
 
+namespace {
+
+// One value as RegQueryValueExW gives it: its type and bytes, or the code of
+// the failure. A value of the usual size fits the first buffer, which saves
+// asking for the size first (under Wine every call is a round trip to its
+// server); a larger one, or one that grew meanwhile, is asked for again at the
+// size reported.
+struct QueriedValue {
+  LONG rc = ERROR_SUCCESS;
+  DWORD type = 0;
+  std::vector<char16_t> data;
+  DWORD size = 0;
+};
+
+QueriedValue QueryValue(HKEY key, const std::wstring& name) {
+  QueriedValue value;
+  value.data.resize(256);
+  value.size = static_cast<DWORD>(value.data.size() * sizeof(char16_t));
+  value.rc = RegQueryValueExW(key, name.c_str(), nullptr, &value.type,
+                              reinterpret_cast<BYTE*>(value.data.data()), &value.size);
+  while (value.rc == ERROR_MORE_DATA) {
+    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ && value.type != REG_DWORD) break;
+    value.data.assign(value.size / sizeof(char16_t) + 1, u'\0');
+    value.size = static_cast<DWORD>(value.data.size() * sizeof(char16_t));
+    value.rc = RegQueryValueExW(key, name.c_str(), nullptr, &value.type,
+                                reinterpret_cast<BYTE*>(value.data.data()), &value.size);
+  }
+  return value;
+}
+
+bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
+// A string value's text, to its first NUL.
+std::u16string TextOf(const QueriedValue& value) {
+  std::u16string text(value.data.begin(), value.data.begin() + value.size / sizeof(char16_t));
+  const std::size_t nul = text.find(u'\0');
+  if (nul != std::u16string::npos) text.resize(nul);
+  return text;
+}
+
+}  // namespace
+
 std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
   const HKEY key = impl_->Handle(name);
-  const std::wstring wide_name = WideText(name);
   const auto not_a_string = [&] {
     throw Sysutils::ERegistryError(
         AnsiFromUtf8("注册表值") + impl_->Where(name) + AnsiFromUtf8("不是字符串，无法读取"),
         kRegistryNotAString, {name, impl_->key_path});
   };
-  // A value of the usual size fits the first buffer, which saves asking for the
-  // size first (under Wine every call is a round trip to its server); a larger
-  // one, or one that grew meanwhile, is asked for again at the size reported.
-  std::vector<char16_t> text(256);
-  DWORD type = 0;
-  DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
-  LONG rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
-                             reinterpret_cast<BYTE*>(text.data()), &size);
-  while (rc == ERROR_MORE_DATA) {
-    if (type != REG_SZ && type != REG_EXPAND_SZ) not_a_string();
-    text.assign(size / sizeof(char16_t) + 1, u'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(char16_t));
-    rc = RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
-                          reinterpret_cast<BYTE*>(text.data()), &size);
-  }
-  if (rc == ERROR_FILE_NOT_FOUND) return {};
-  if (rc != ERROR_SUCCESS) {
-    NoteRegistryFailure(impl_->ReadFailure(name, rc));
+  const QueriedValue value = QueryValue(key, WideText(name));
+  if (value.rc == ERROR_MORE_DATA) not_a_string();
+  if (value.rc == ERROR_FILE_NOT_FOUND) return {};
+  if (value.rc != ERROR_SUCCESS) {
+    NoteRegistryFailure(impl_->ReadFailure(name, value.rc));
     throw NotedRegistryFailure();
   }
-  if (type != REG_SZ && type != REG_EXPAND_SZ) not_a_string();
-  std::u16string value(text.begin(), text.begin() + size / sizeof(char16_t));
-  value.resize(value.find(u'\0') == std::u16string::npos ? value.size() : value.find(u'\0'));
-  return value;
+  if (!IsString(value.type)) not_a_string();
+  return TextOf(value);
+}
+
+std::vector<TRegistry::Value> TRegistry::ReadValues(const std::vector<AnsiString>& names) const {
+  const HKEY key = impl_->Handle(names.empty() ? AnsiString() : names.front());
+  std::vector<Value> values(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const QueriedValue queried = QueryValue(key, WideText(names[i]));
+    Value& value = values[i];
+    if (queried.rc == ERROR_FILE_NOT_FOUND) continue;
+    if (queried.rc != ERROR_SUCCESS && queried.rc != ERROR_MORE_DATA) {
+      NoteRegistryFailure(impl_->ReadFailure(names[i], queried.rc));
+      throw NotedRegistryFailure();
+    }
+    value.kind = KindOfTypeCode(queried.type);
+    if (queried.rc != ERROR_SUCCESS) continue;  // of a kind no read takes
+    if (IsString(queried.type)) {
+      value.text = TextOf(queried);
+    } else if (queried.type == REG_DWORD && queried.size == sizeof(DWORD)) {
+      DWORD number = 0;
+      std::memcpy(&number, queried.data.data(), sizeof number);
+      value.integer = static_cast<int>(number);
+    }
+  }
+  return values;
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {

@@ -112,6 +112,18 @@ TEST_F(RegistryContract, ValueKindsAndWhatEachReadGives) {
       EXPECT_THROW(registry.ReadInteger(c.name), Sysutils::ERegistryError);
     }
   }
+  // Read together, each value gives what its own reads give.
+  std::vector<AnsiString> names;
+  for (const Case& c : cases) names.push_back(c.name);
+  const std::vector<TRegistry::Value> values = registry.ReadValues(names);
+  ASSERT_EQ(values.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(values[i].kind, c.kind);
+    EXPECT_EQ(platform::Utf8FromWide(values[i].text), c.string.value_or(""));
+    EXPECT_EQ(values[i].integer, c.integer);
+  }
   // A write replaces a value of any kind.
   registry.WriteInteger("plain", 3);
   EXPECT_EQ(registry.GetDataType("plain"), RegDataType::kInteger);
@@ -202,6 +214,7 @@ TEST_F(RegistryContract, WithoutAnOpenKeyNothingIsReadOrWritten) {
   EXPECT_FALSE(registry.HasCurrentKey());
   EXPECT_EQ(registry.GetDataType("x"), RegDataType::kNone);
   EXPECT_THROW(registry.WriteString("x", "y"), Sysutils::ERegistryError);
+  EXPECT_THROW(registry.ReadValues({"x"}), Sysutils::ERegistryError);
   EXPECT_FALSE(registry.DeleteValue("x"));
   Classes::TStringList names;
   names.Add("left over");

@@ -94,8 +94,11 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment) 
   writer::AppendEnvelopeEnd(document_text);
 
   if (!writer::ChooseOutputFolder(environment.ui, OutputPath)) return kExportCancelled;
-  writer::ComposeOutputPath(OutputPath, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
-                            _SysArg->GetSysMonth());
+  {
+    const Tolvane::TSystemArgument::PeriodReadTogether period(*_SysArg);
+    writer::ComposeOutputPath(OutputPath, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
+                              _SysArg->GetSysMonth());
+  }
   if (environment.before_save) environment.before_save(OutputPath);
   writer::SaveDocumentText(std::move(document_text), OutputPath);
   return kExportSucceeded;

@@ -15,59 +15,51 @@ namespace {
 class RegistrySettings : public HostSettings {
  public:
   std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override {
-    const std::optional<std::u16string> text = ReadWideString(sub_key, name);
-    if (!text) return std::nullopt;
-    return platform::AnsiFromWide(*text);
+    return ReadValues(sub_key, {name}).front().text;
   }
 
   std::optional<std::u16string> ReadWideString(const AnsiString& sub_key,
                                                const AnsiString& name) override {
-    platform::TRegistry registry;
-    if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
-    // The read first and the kind only for an empty text (a missing value reads
-    // as one): every look-up in the store is a read of the file of its own.
-    try {
-      std::u16string text = registry.ReadWideString(name);
-      if (text.empty() && !ValueExists(registry, name)) return std::nullopt;
-      return text;
-    } catch (const platform::ERegistryUnreadable&) {
-      throw;
-    } catch (const Sysutils::Exception&) {
-      return std::nullopt;  // a value of another kind, or a key gone meanwhile
-    }
+    return ReadValues(sub_key, {name}).front().wide_text;
   }
 
   std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) override {
+    return ReadValues(sub_key, {name}).front().integer;
+  }
+
+  // Read only: the tax card and the period are machine settings that a user
+  // without the right to change them must still be able to export with. One
+  // open key and one read of all the values: natively every read of its own
+  // is a transaction of the store, with its locks and checks.
+  std::vector<Value> ReadValues(const AnsiString& sub_key,
+                                const std::vector<AnsiString>& names) override {
+    std::vector<Value> values(names.size());
     platform::TRegistry registry;
-    if (!OpenBelowProductKey(registry, sub_key)) return std::nullopt;
+    platform::ClearRegistryFailure();
+    if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
+      if (!platform::RegistryFailure().IsEmpty()) {
+        throw platform::NotedRegistryFailure();
+      }
+      return values;
+    }
+    std::vector<platform::TRegistry::Value> read;
     try {
-      return registry.ReadInteger(name);
+      read = registry.ReadValues(names);
     } catch (const platform::ERegistryUnreadable&) {
       throw;
     } catch (const Sysutils::Exception&) {
-      return std::nullopt;  // missing, or of another kind
+      return values;  // the key gone meanwhile
     }
-  }
-
- private:
-  // Read only: the tax card and the period are machine settings that a user
-  // without the right to change them must still be able to export with.
-  static bool OpenBelowProductKey(platform::TRegistry& registry, const AnsiString& sub_key) {
-    platform::ClearRegistryFailure();
-    if (registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) return true;
-    ThrowIfUnreadable();
-    return false;
-  }
-  static bool ValueExists(const platform::TRegistry& registry, const AnsiString& name) {
-    platform::ClearRegistryFailure();
-    const bool exists = registry.ValueExists(name);
-    ThrowIfUnreadable();
-    return exists;
-  }
-  static void ThrowIfUnreadable() {
-    if (!platform::RegistryFailure().IsEmpty()) {
-      throw platform::NotedRegistryFailure();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const platform::TRegistry::Value& stored = read[i];
+      if (stored.kind == platform::RegDataType::kString ||
+          stored.kind == platform::RegDataType::kExpandString) {
+        values[i].text = platform::AnsiFromWide(stored.text);
+        values[i].wide_text = stored.text;
+      }
+      values[i].integer = stored.integer;
     }
+    return values;
   }
 };
 
@@ -80,6 +72,17 @@ std::optional<std::u16string> HostSettings::ReadWideString(const AnsiString& sub
   const std::optional<AnsiString> text = ReadString(sub_key, name);
   if (!text) return std::nullopt;
   return platform::WideFromAnsi(text->view());
+}
+
+std::vector<HostSettings::Value> HostSettings::ReadValues(const AnsiString& sub_key,
+                                                          const std::vector<AnsiString>& names) {
+  std::vector<Value> values;
+  values.reserve(names.size());
+  for (const AnsiString& name : names) {
+    values.push_back(
+        {ReadString(sub_key, name), ReadWideString(sub_key, name), ReadInteger(sub_key, name)});
+  }
+  return values;
 }
 
 HostSettings& RegistryHostSettings() {
@@ -116,6 +119,32 @@ std::optional<int> OverriddenHostSettings::ReadInteger(const AnsiString& sub_key
   const auto given = integers_.find({KeyText(sub_key), KeyText(name)});
   if (given != integers_.end()) return given->second;
   return fallback_.ReadInteger(sub_key, name);
+}
+
+std::vector<HostSettings::Value> OverriddenHostSettings::ReadValues(
+    const AnsiString& sub_key, const std::vector<AnsiString>& names) {
+  std::vector<Value> values(names.size());
+  std::vector<AnsiString> asked;
+  std::vector<std::size_t> asked_at;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Key key{KeyText(sub_key), KeyText(names[i])};
+    const auto text = strings_.find(key);
+    const auto integer = integers_.find(key);
+    if (text == strings_.end() && integer == integers_.end()) {
+      asked.push_back(names[i]);
+      asked_at.push_back(i);
+      continue;
+    }
+    if (text != strings_.end()) {
+      values[i].text = text->second;
+      values[i].wide_text = platform::WideFromAnsi(text->second.view());
+    }
+    if (integer != integers_.end()) values[i].integer = integer->second;
+  }
+  if (asked.empty()) return values;  // every value given: the fallback is not asked
+  std::vector<Value> read = fallback_.ReadValues(sub_key, asked);
+  for (std::size_t i = 0; i < asked.size(); ++i) values[asked_at[i]] = std::move(read[i]);
+  return values;
 }
 
 const SettingNames& Settings() {

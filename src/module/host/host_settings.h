@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sbrep/system.h"
 
@@ -29,6 +30,19 @@ class HostSettings {
   // The integer value `name` of `sub_key`; nothing when absent or not an
   // integer. Throws when the settings cannot be read at all.
   virtual std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) = 0;
+
+  // One value of ReadValues: what ReadString, ReadWideString and ReadInteger
+  // would give for it.
+  struct Value {
+    std::optional<AnsiString> text;
+    std::optional<std::u16string> wide_text;
+    std::optional<int> integer;
+  };
+  // The values `names` of `sub_key`, in that order, read together: from the
+  // registry through one open key and, natively, in one transaction of the
+  // store. By default each read on its own. Throws as the single reads do.
+  virtual std::vector<Value> ReadValues(const AnsiString& sub_key,
+                                        const std::vector<AnsiString>& names);
 };
 
 // The registry (natively the settings store) below the product key that the
@@ -49,6 +63,8 @@ class OverriddenHostSettings : public HostSettings {
   std::optional<std::u16string> ReadWideString(const AnsiString& sub_key,
                                                const AnsiString& name) override;
   std::optional<int> ReadInteger(const AnsiString& sub_key, const AnsiString& name) override;
+  std::vector<Value> ReadValues(const AnsiString& sub_key,
+                                const std::vector<AnsiString>& names) override;
 
  private:
   using Key = std::pair<std::string, std::string>;

@@ -3,6 +3,7 @@
 // Both read the suite's settings (host/host_settings.h).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/host_settings.h"
@@ -25,11 +26,35 @@ class TSystemArgument {
   int GetSysYear() const;
   int GetSysMonth() const;
 
+  // While one lives, GetSysYear and GetSysMonth answer from one read of both
+  // settings, made by the first of them: the year and month of one file name
+  // come from one state of the settings, through one open key (natively one
+  // transaction of the store). Outside one, each reads its setting anew.
+  class PeriodReadTogether {
+   public:
+    explicit PeriodReadTogether(const TSystemArgument& argument);
+    ~PeriodReadTogether();
+    PeriodReadTogether(const PeriodReadTogether&) = delete;
+    PeriodReadTogether& operator=(const PeriodReadTogether&) = delete;
+
+   private:
+    const TSystemArgument& argument_;
+  };
+
   CTaxCardMode CardMode;
   AnsiString SystemName;
 
  private:
+  struct Period {
+    std::optional<int> year;
+    std::optional<int> month;
+  };
+  // Both values, read at the first call within a PeriodReadTogether.
+  const Period& PeriodReadTogetherNow() const;
+
   host::HostSettings& settings_;
+  mutable int reading_together_ = 0;
+  mutable std::optional<Period> period_read_;
 };
 
 class TTaxCard {

@@ -24,6 +24,27 @@ TEST(TolvaneTest, TheTaxPeriodFallsBackToTheLocalClock) {
   EXPECT_EQ(system_argument.GetSysMonth(), 2);
 }
 
+// Within a read together, year and month come from one read: a change after it
+// shows only in the next one, and the values the settings lack still come
+// from the clock.
+TEST(TolvaneTest, ThePeriodReadTogetherIsOneRead) {
+  MemorySettings settings;
+  Tolvane::TSystemArgument system_argument(nullptr, "Quillmark", settings);
+  settings.SetPeriod(2024, 2);
+  {
+    const Tolvane::TSystemArgument::PeriodReadTogether together(system_argument);
+    EXPECT_EQ(system_argument.GetSysMonth(), 2);
+    settings.SetPeriod(2025, 7);
+    EXPECT_EQ(system_argument.GetSysYear(), 2024);
+  }
+  EXPECT_EQ(system_argument.GetSysYear(), 2025) << "outside, each reads anew";
+  settings.integers.erase({"系统参数", "所属月份"});
+  const Tolvane::TSystemArgument::PeriodReadTogether together(system_argument);
+  const std::time_t now = std::time(nullptr);
+  EXPECT_EQ(system_argument.GetSysMonth(), std::localtime(&now)->tm_mon + 1);
+  EXPECT_EQ(system_argument.GetSysYear(), 2025);
+}
+
 TEST(TolvaneTest, TheTaxCardNeedsItsCode) {
   MemorySettings settings;
   Tolvane::TSystemArgument system_argument(nullptr, "Quillmark", settings);

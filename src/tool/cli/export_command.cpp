@@ -61,32 +61,39 @@ struct StoredValue {
 // kind, so that the user can be told what was found.
 // A store that cannot be read throws platform::ERegistryUnreadable, as the
 // module's read does.
-StoredValue ReadStored(const AnsiString& sub_key, const AnsiString& name) {
-  StoredValue value;
+std::vector<StoredValue> ReadStored(const AnsiString& sub_key,
+                                    const std::vector<AnsiString>& names) {
+  std::vector<StoredValue> values(names.size());
   platform::TRegistry registry;
   platform::ClearRegistryFailure();
-  const auto unreadable = [] {
+  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
     if (!platform::RegistryFailure().IsEmpty()) {
       throw platform::NotedRegistryFailure();
     }
-  };
-  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
-    unreadable();
-    return value;
+    return values;
   }
-  value.kind = registry.GetDataType(name);
-  unreadable();
+  // The kinds and the values in one read (natively one transaction of the store).
+  std::vector<platform::TRegistry::Value> read;
   try {
-    if (value.kind == RegDataType::kInteger) value.integer = registry.ReadInteger(name);
-    if (value.kind == RegDataType::kString || value.kind == RegDataType::kExpandString) {
-      value.text = registry.ReadString(name);
-    }
+    read = registry.ReadValues(names);
   } catch (const platform::ERegistryUnreadable&) {
     throw;
   } catch (const Sysutils::Exception&) {
-    value.kind = RegDataType::kNone;
+    return values;  // the key gone meanwhile
   }
-  return value;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    StoredValue& value = values[i];
+    const platform::TRegistry::Value& stored = read[i];
+    value.kind = stored.kind;
+    if (value.kind == RegDataType::kInteger) {
+      if (!stored.integer) value.kind = RegDataType::kNone;
+      value.integer = stored.integer.value_or(0);
+    }
+    if (value.kind == RegDataType::kString || value.kind == RegDataType::kExpandString) {
+      value.text = platform::AnsiFromWide(stored.text);
+    }
+  }
+  return values;
 }
 
 AnsiString StoreNote() {
@@ -127,14 +134,14 @@ struct Plan {
 };
 
 // The year or the month: the option's, else the store's, else the clock's.
+// `stored`: the setting as the store holds it (read only without --period).
 Resolved ResolvePeriodPart(const std::optional<std::pair<int, int>>& period, bool is_year,
-                           const AnsiString& setting, int clock_value, int& number, bool& invalid) {
+                           const AnsiString& setting, const StoredValue& stored, int clock_value,
+                           int& number, bool& invalid) {
   if (period) {
     number = is_year ? period->first : period->second;
     return {AnsiString(std::to_string(number)), Text(Message::kFromOption, {"--period"})};
   }
-  const host::SettingNames& names = host::Settings();
-  const StoredValue stored = ReadStored(names.system_key, setting);
   if (stored.kind == RegDataType::kInteger) {
     number = stored.integer;
     // No file name can mean month 13: the export fails (below) instead.
@@ -159,12 +166,12 @@ Resolved ResolvePeriodPart(const std::optional<std::pair<int, int>>& period, boo
   return {AnsiString(std::to_string(number)), Text(Message::kFromClock)};
 }
 
+// `stored`: the setting as the store holds it (read only without the option).
 std::optional<Resolved> ResolveText(const ParsedArguments& parsed, std::string_view option,
-                                    const AnsiString& sub_key, const AnsiString& setting) {
+                                    const StoredValue& stored) {
   if (std::optional<AnsiString> given = parsed.Value(option)) {
     return Resolved{*given, Text(Message::kFromOption, {AnsiString(option)})};
   }
-  const StoredValue stored = ReadStored(sub_key, setting);
   if (stored.kind == RegDataType::kString || stored.kind == RegDataType::kExpandString) {
     return Resolved{stored.text, Text(Message::kFromStore, {StoreNote()})};
   }
@@ -177,14 +184,24 @@ Plan MakePlan(const ParsedArguments& parsed, const std::optional<std::pair<int, 
   // The clock as the host's system arguments read it.
   const std::time_t now = std::time(nullptr);
   const std::tm local = *std::localtime(&now);
-  plan.year = ResolvePeriodPart(period, true, names.year, local.tm_year + 1900, plan.year_number,
-                                plan.month_invalid);
-  plan.month = ResolvePeriodPart(period, false, names.month, local.tm_mon + 1, plan.month_number,
-                                 plan.month_invalid);
-  plan.name = ResolveText(parsed, "--name", names.tax_card_key, names.holder_name);
-  plan.code = ResolveText(parsed, "--code", names.tax_card_key, names.holder_code);
-  if (std::optional<Resolved> base =
-          ResolveText(parsed, "--namespace-base", names.data_interface_key, names.namespace_base)) {
+  // Each sub-key's values in one read, and none that options give.
+  std::vector<StoredValue> stored_period(2);
+  if (!period) stored_period = ReadStored(names.system_key, {names.year, names.month});
+  plan.year = ResolvePeriodPart(period, true, names.year, stored_period[0], local.tm_year + 1900,
+                                plan.year_number, plan.month_invalid);
+  plan.month = ResolvePeriodPart(period, false, names.month, stored_period[1], local.tm_mon + 1,
+                                 plan.month_number, plan.month_invalid);
+  std::vector<StoredValue> stored_card(2);
+  if (!parsed.Has("--name") || !parsed.Has("--code")) {
+    stored_card = ReadStored(names.tax_card_key, {names.holder_name, names.holder_code});
+  }
+  plan.name = ResolveText(parsed, "--name", stored_card[0]);
+  plan.code = ResolveText(parsed, "--code", stored_card[1]);
+  StoredValue stored_base;
+  if (!parsed.Has("--namespace-base")) {
+    stored_base = ReadStored(names.data_interface_key, {names.namespace_base}).front();
+  }
+  if (std::optional<Resolved> base = ResolveText(parsed, "--namespace-base", stored_base)) {
     plan.namespace_base = *base;
   } else {
     host::OverriddenHostSettings none(host::RegistryHostSettings());
@@ -246,8 +263,12 @@ class TerminalUserInterface : public platform::UserInterface {
     if (std::optional<AnsiString> problem = FolderProblem(folder)) {
       throw Sysutils::Exception(*problem);
     }
+    // Only the dry run and --no-clobber need the path here; otherwise the run
+    // composes it next and reads the period once.
+    if (!dry_run_ && !no_clobber_) return true;
     // The path as the run composes it next, from the host objects it made.
     AnsiString path = folder;
+    const Tolvane::TSystemArgument::PeriodReadTogether period(*_SysArg);
     writer::ComposeOutputPath(path, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
                               _SysArg->GetSysMonth());
     if (dry_run_) {
