@@ -47,7 +47,7 @@ int Run(int argc, char** argv) {
   if (command == "check") return cli::RunCheckCommand(rest);
   if (command == "show") return cli::RunShowCommand(rest);
   std::vector<std::string_view> known;
-  for (const cli::CommandSpec& spec : cli::Commands()) known.push_back(spec.name);
+  for (const cli::CommandSpec& command : cli::Commands()) known.push_back(command.name);
   known.insert(known.end(), {"help", "--help", "--version"});
   cli::PrintErr("sbrep: " + cli::UnknownWord(cli::Message::kUnknownCommand,
                                              cli::Message::kUnknownCommandNoHint, command, known));
