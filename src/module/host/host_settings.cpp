@@ -33,23 +33,8 @@ class RegistrySettings : public HostSettings {
   // is a transaction of the store, with its locks and checks.
   std::vector<Value> ReadValues(const AnsiString& sub_key,
                                 const std::vector<AnsiString>& names) override {
+    const std::vector<platform::TRegistry::Value> read = ReadStoredValues(sub_key, names);
     std::vector<Value> values(names.size());
-    platform::TRegistry registry;
-    platform::ClearRegistryFailure();
-    if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
-      if (!platform::RegistryFailure().IsEmpty()) {
-        throw platform::NotedRegistryFailure();
-      }
-      return values;
-    }
-    std::vector<platform::TRegistry::Value> read;
-    try {
-      read = registry.ReadValues(names);
-    } catch (const platform::ERegistryUnreadable&) {
-      throw;
-    } catch (const Sysutils::Exception&) {
-      return values;  // the key gone meanwhile
-    }
     for (std::size_t i = 0; i < names.size(); ++i) {
       const platform::TRegistry::Value& stored = read[i];
       if (stored.kind == platform::RegDataType::kString ||
@@ -66,6 +51,25 @@ class RegistrySettings : public HostSettings {
 std::string KeyText(const AnsiString& text) { return text.str(); }
 
 }  // namespace
+
+std::vector<platform::TRegistry::Value> ReadStoredValues(const AnsiString& sub_key,
+                                                         const std::vector<AnsiString>& names) {
+  platform::TRegistry registry;
+  platform::ClearRegistryFailure();
+  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
+    if (!platform::RegistryFailure().IsEmpty()) {
+      throw platform::NotedRegistryFailure();
+    }
+    return std::vector<platform::TRegistry::Value>(names.size());
+  }
+  try {
+    return registry.ReadValues(names);
+  } catch (const platform::ERegistryUnreadable&) {
+    throw;
+  } catch (const Sysutils::Exception&) {
+    return std::vector<platform::TRegistry::Value>(names.size());  // the key gone meanwhile
+  }
+}
 
 std::optional<std::u16string> HostSettings::ReadWideString(const AnsiString& sub_key,
                                                            const AnsiString& name) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/registry.h"
 #include "sbrep/system.h"
 
 namespace host {
@@ -50,6 +51,16 @@ class HostSettings {
 // never created. A registry that cannot be read throws
 // platform::ERegistryUnreadable with its reason.
 HostSettings& RegistryHostSettings();
+
+// The values `names` of `sub_key` below that product key as the registry holds
+// them (kind, text, integer), in that order, read only and together: through
+// one open key and, natively, in one transaction of the store. A missing key,
+// or one gone meanwhile, gives kNone for every value. Throws
+// platform::ERegistryUnreadable when the registry cannot be read. What
+// RegistryHostSettings reads, and the tool's account of where each value came
+// from.
+std::vector<platform::TRegistry::Value> ReadStoredValues(const AnsiString& sub_key,
+                                                         const std::vector<AnsiString>& names);
 
 // Fixed values laid over another source, which is asked only for the values
 // that are not given here, so that a run with every value given never opens it.

@@ -63,24 +63,8 @@ struct StoredValue {
 // module's read does.
 std::vector<StoredValue> ReadStored(const AnsiString& sub_key,
                                     const std::vector<AnsiString>& names) {
+  const std::vector<platform::TRegistry::Value> read = host::ReadStoredValues(sub_key, names);
   std::vector<StoredValue> values(names.size());
-  platform::TRegistry registry;
-  platform::ClearRegistryFailure();
-  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
-    if (!platform::RegistryFailure().IsEmpty()) {
-      throw platform::NotedRegistryFailure();
-    }
-    return values;
-  }
-  // The kinds and the values in one read (natively one transaction of the store).
-  std::vector<platform::TRegistry::Value> read;
-  try {
-    read = registry.ReadValues(names);
-  } catch (const platform::ERegistryUnreadable&) {
-    throw;
-  } catch (const Sysutils::Exception&) {
-    return values;  // the key gone meanwhile
-  }
   for (std::size_t i = 0; i < names.size(); ++i) {
     StoredValue& value = values[i];
     const platform::TRegistry::Value& stored = read[i];
