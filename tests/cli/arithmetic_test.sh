@@ -3,18 +3,10 @@
 # from the sample, each breaking one identity, and what the user sees of them.
 # Argument: the tool.
 set -uo pipefail
-tool="$(realpath "$1")"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export SBREP_REGISTRY="$work/settings.db"
-# The tool's own messages follow the locale; these checks read the English ones.
-export LC_ALL=C.UTF-8
-unset LC_MESSAGES LANG
 # shellcheck source=check.sh
 source "$(dirname "$0")/check.sh"
+tool_test_setup "$1"
 
-sample="$root/samples/sample_filing.xml"
 broken() {  # name sed-script: the sample with one edit, as $work/name.xml
   sed "$2" "$sample" >"$work/$1.xml"
   cmp -s "$sample" "$work/$1.xml" && echo "the edit of $1 changed nothing" && failed=$((failed + 1))

@@ -2,18 +2,10 @@
 # The sbrep tool as a user at a terminal (or a script) meets it: exit codes,
 # what it prints, and the file it writes. Argument: the tool.
 set -uo pipefail
-tool="$(realpath "$1")"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export SBREP_REGISTRY="$work/settings.db"
-# The tool's own messages follow the locale; these checks read the English ones.
-export LC_ALL=C.UTF-8
-unset LC_MESSAGES LANG
 # shellcheck source=check.sh
 source "$(dirname "$0")/check.sh"
+tool_test_setup "$1"
 
-sample="$root/samples/sample_filing.xml"
 mkdir -p "$work/dir"
 
 run export "$sample" --out "$work/dir/" --name '华信商贸有限公司 & <测试>' \

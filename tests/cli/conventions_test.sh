@@ -4,17 +4,10 @@
 # say how to go on, "-" as standard input, and a terminal that no value can
 # take over. Arguments: the tool, the bash completion file.
 set -uo pipefail
-tool="$(realpath "$1")"
-completion="$(realpath "$2")"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export SBREP_REGISTRY="$work/settings.db"
-export LC_ALL=C.UTF-8
-unset LC_MESSAGES LANG
 # shellcheck source=check.sh
 source "$(dirname "$0")/check.sh"
-sample="$root/samples/sample_filing.xml"
+tool_test_setup "$1"
+completion="$(realpath "$2")"
 mkdir -p "$work/dir"
 good=(--name A --code C --period 2026-11)
 
