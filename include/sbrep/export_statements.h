@@ -82,6 +82,44 @@ SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_path,
  * Valid until the next such call on the same thread. */
 SBREP_API const char* SBREP_STDCALL SbrepGetLastExportReason(void);
 
+/* Flags of SbrepExportStatementsWith; 0 is the run of SbrepExportStatements. */
+enum {
+  /* Everything up to the save (the source read and checked, the settings
+   * read, the path composed), then nothing written: SBREP_OK with the path
+   * the file would have. */
+  SBREP_EXPORT_DRY_RUN = 1,
+  /* A file already at the composed path is kept: SBREP_ERROR_EXISTS. */
+  SBREP_EXPORT_NO_CLOBBER = 2
+};
+
+/* The result of SBREP_EXPORT_NO_CLOBBER when the file is there: nothing was
+ * written, and `path` holds that file's path as after SBREP_OK (when it fits). */
+enum { SBREP_ERROR_EXISTS = 7 };
+
+/* SbrepExportStatements with `flags` (SBREP_EXPORT_...; an unknown bit is
+ * SBREP_ERROR_ARGUMENT). */
+SBREP_API int SBREP_STDCALL SbrepExportStatementsWith(const char* source_path,
+                                                      const char* output_folder,
+                                                      const SbrepExportSettings* settings,
+                                                      unsigned int flags, char* path,
+                                                      size_t path_size, size_t* path_length);
+
+/* What the last SBREP_ERROR_EXPORT of an export function on this thread was,
+ * for a caller that says it in its own words: its code (ASCII, e.g.
+ * "missing_element"; "xml_load", "file" or "other" for a failure that has no
+ * code of its own; empty after any other result) into `code`, and its
+ * arguments (element names, paths, numbers, as the reason shows them, in the
+ * text of convention 3), each followed by its zero, into `arguments`, `*count`
+ * (may be null) of them. Each buffer as in convention 4, with its own length
+ * (`code_length`, `arguments_length`, may be null); SBREP_ERROR_BUFFER when
+ * either cannot hold its text (the lengths are set, both buffers hold the
+ * empty text when their size is > 0), SBREP_ERROR_ARGUMENT for a null buffer
+ * with a size. Leaves SbrepGetLastExportReason as it was. */
+SBREP_API int SBREP_STDCALL SbrepGetLastExportFailure(char* code, size_t code_size,
+                                                      size_t* code_length, char* arguments,
+                                                      size_t arguments_size,
+                                                      size_t* arguments_length, int* count);
+
 #if defined(_WIN32)
 /* SbrepExportSettings in UTF-16. */
 typedef struct SbrepExportSettingsW {

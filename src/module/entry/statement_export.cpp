@@ -83,6 +83,9 @@ int RunStatementExport(const char* source_path, ExportEnvironment& environment) 
 
   source::ReadIncomeStatement(root, income_table, income_header);
   source::ReadBalanceSheet(*document, balance_table, balance_header);
+  if (environment.report_dates) {
+    environment.report_dates(income_header.ReportDate, balance_header.ReportDate);
+  }
 
   // A typical document is some 45 KB: one allocation instead of a dozen
   // doublings with their copies.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "host/host_settings.h"
 #include "platform/user_interface.h"
@@ -29,6 +30,10 @@ struct ExportEnvironment {
   // before anything is written; it may throw to end the run there (a caller
   // that cannot take the path back must not get a file it cannot name).
   std::function<void(const AnsiString& output_path)> before_save = {};
+  // When set, called with the report dates of the income statement and the
+  // balance sheet once both are read, before the folder is asked for.
+  std::function<void(const std::u16string& income_statement, const std::u16string& balance_sheet)>
+      report_dates = {};
 };
 
 // The last folder chosen, then the full path of the written file; empty just

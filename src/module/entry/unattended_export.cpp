@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/export_failure.h"
+#include "entry/source_check.h"
 #include "entry/statement_export.h"
 #include "host/host_settings.h"
 #include "platform/caller_text.h"
@@ -44,6 +45,11 @@ std::recursive_mutex& StatementRunMutex() {
   return mutex;
 }
 
+UnattendedFailure& LastUnattendedFailure() {
+  thread_local UnattendedFailure failure;
+  return failure;
+}
+
 AnsiString& LastUnattendedReason() {
   thread_local AnsiString reason;
   return reason;
@@ -70,6 +76,7 @@ int TakePeriod(int year, int month, UnattendedRequest& request) {
 int GuardUnattended(const std::function<int()>& body) noexcept {
   try {
     LastUnattendedReason() = AnsiString();
+    LastUnattendedFailure() = UnattendedFailure();
     return body();
   } catch (const std::bad_alloc&) {
     return FailUnattended(SBREP_ERROR_INTERNAL, AnsiFromUtf8("内存不足"));
@@ -97,19 +104,49 @@ int RunUnattendedExport(const UnattendedRequest& request,
     settings.SetString(names.data_interface_key, names.namespace_base, *request.namespace_base);
   }
   GivenFolderUserInterface ui(request.output_folder);
-  bool too_long = false;
+  // Why the run ended at its last step without a failure of its own.
+  enum class Stop { kNone, kTooLong, kDryRun, kExists } stop = Stop::kNone;
   ExportEnvironment environment{
       ui, settings, [&](const AnsiString& path) {
-        if (path_fits(path)) return;
-        too_long = true;
-        throw base::ExportFailure(AnsiFromUtf8("输出文件的路径放不进调用者的缓冲区"));
+        if (!path_fits(path)) {
+          stop = Stop::kTooLong;
+          throw base::ExportFailure(AnsiFromUtf8("输出文件的路径放不进调用者的缓冲区"));
+        }
+        if ((request.flags & SBREP_EXPORT_NO_CLOBBER) && platform::FileExists(path)) {
+          stop = Stop::kExists;
+          throw base::ExportFailure(AnsiFromUtf8("输出文件已经存在：") + path);
+        }
+        if (request.flags & SBREP_EXPORT_DRY_RUN) {
+          stop = Stop::kDryRun;
+          throw base::ExportFailure(AnsiFromUtf8("只是试运行，没有写文件"));
+        }
       }};
 
   const std::lock_guard<std::recursive_mutex> lock(StatementRunMutex());
-  const int result = RunStatementExportCatching(request.source_path.c_str(), environment, reason);
+  // As RunStatementExportCatching, keeping the failure's code and arguments.
+  int result = kExportFailed;
+  reason = AnsiString();
+  try {
+    result = RunStatementExport(request.source_path.c_str(), environment);
+  } catch (const Sysutils::Exception& error) {
+    reason = error.Message();
+    const FaultKind kind = KindOf(error);
+    LastUnattendedFailure() = {kind.code, kind.arguments};
+  } catch (const std::bad_alloc&) {
+    reason = AnsiFromUtf8("内存不足");
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
   output_path = OutputPath;
   if (result == kExportSucceeded) return SBREP_OK;
-  if (too_long) return SBREP_ERROR_BUFFER;
+  if (stop != Stop::kNone) {
+    LastUnattendedFailure() = UnattendedFailure();
+    if (stop == Stop::kTooLong) return SBREP_ERROR_BUFFER;
+    if (stop == Stop::kExists) return SBREP_ERROR_EXISTS;
+    reason = AnsiString();
+    return SBREP_OK;
+  }
+  if (LastUnattendedFailure().code.empty()) LastUnattendedFailure().code = "other";
   return SBREP_ERROR_EXPORT;
 }
 
@@ -130,12 +167,13 @@ std::optional<AnsiString> Optional(const char* text, bool& valid) {
 
 }  // namespace
 
-extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_path,
-                                                             const char* output_folder,
-                                                             const SbrepExportSettings* settings,
-                                                             char* path, size_t path_size,
-                                                             size_t* path_length) {
+extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatementsWith(
+    const char* source_path, const char* output_folder, const SbrepExportSettings* settings,
+    unsigned int flags, char* path, size_t path_size, size_t* path_length) {
   return entry::GuardUnattended([&]() -> int {
+    if (flags & ~static_cast<unsigned int>(SBREP_EXPORT_DRY_RUN | SBREP_EXPORT_NO_CLOBBER)) {
+      return entry::RefuseArgument("未知的导出选项");
+    }
     if (const int refused =
             entry::CheckUnattendedArguments(source_path, output_folder, path, path_size)) {
       return refused;
@@ -148,6 +186,7 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_
     if (!valid) return entry::RefuseArgument("输出目录的路径不是有效的文本");
     request.source_path = *source;
     request.output_folder = *folder;
+    request.flags = flags;
     if (settings) {
       request.taxpayer_name = Optional(settings->taxpayer_name, valid);
       request.taxpayer_code = Optional(settings->taxpayer_code, valid);
@@ -169,10 +208,51 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_
     const int status = entry::RunUnattendedExport(request, fits, output_path, reason);
     if (path_length && status != SBREP_ERROR_EXPORT) *path_length = written.size();
     if (path && path_size > 0) path[0] = '\0';
+    const bool path_given = status == SBREP_OK || status == SBREP_ERROR_EXISTS;
+    if (path && path_given) std::memcpy(path, written.c_str(), written.size() + 1);
     if (status != SBREP_OK) return entry::FailUnattended(status, reason);
-    if (path) std::memcpy(path, written.c_str(), written.size() + 1);
     return SBREP_OK;
   });
+}
+
+extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_path,
+                                                             const char* output_folder,
+                                                             const SbrepExportSettings* settings,
+                                                             char* path, size_t path_size,
+                                                             size_t* path_length) {
+  return SbrepExportStatementsWith(source_path, output_folder, settings, 0, path, path_size,
+                                   path_length);
+}
+
+extern "C" SBREP_API int SBREP_STDCALL SbrepGetLastExportFailure(char* code, size_t code_size,
+                                                                 size_t* code_length,
+                                                                 char* arguments,
+                                                                 size_t arguments_size,
+                                                                 size_t* arguments_length,
+                                                                 int* count) {
+  if ((!code && code_size > 0) || (!arguments && arguments_size > 0)) return SBREP_ERROR_ARGUMENT;
+  try {
+    const entry::UnattendedFailure& failure = entry::LastUnattendedFailure();
+    std::string joined;
+    for (const AnsiString& argument : failure.arguments) {
+      joined += platform::CallerTextFromAnsi(argument.view());
+      joined += '\0';
+    }
+    if (code_length) *code_length = failure.code.size();
+    if (arguments_length) *arguments_length = joined.size();
+    if (code && code_size > 0) code[0] = '\0';
+    if (arguments && arguments_size > 0) arguments[0] = '\0';
+    // The arguments' buffer needs room for the zero that ends the list.
+    if (failure.code.size() >= code_size || joined.size() >= arguments_size) {
+      return SBREP_ERROR_BUFFER;
+    }
+    std::memcpy(code, failure.code.c_str(), failure.code.size() + 1);
+    std::memcpy(arguments, joined.c_str(), joined.size() + 1);
+    if (count) *count = static_cast<int>(failure.arguments.size());
+    return SBREP_OK;
+  } catch (...) {
+    return SBREP_ERROR_INTERNAL;
+  }
 }
 
 extern "C" SBREP_API const char* SBREP_STDCALL SbrepGetLastExportReason(void) {

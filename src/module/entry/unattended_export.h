@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "sbrep/export_statements.h"
 #include "sbrep/system.h"
@@ -32,13 +34,25 @@ struct UnattendedRequest {
   std::optional<AnsiString> taxpayer_code;
   std::optional<AnsiString> namespace_base;
   std::optional<std::pair<int, int>> period;  // year, month
+  unsigned int flags = 0;                     // SBREP_EXPORT_...
 };
+
+// The code and arguments of the last failed run of an unattended export on
+// this thread (empty code after any other result).
+struct UnattendedFailure {
+  std::string code;
+  std::vector<AnsiString> arguments;
+};
+UnattendedFailure& LastUnattendedFailure();
 
 // Runs the export as SetSBRepData does, with `request.output_folder` as the
 // chosen folder. `path_fits` is asked with the output path before anything is
 // written; when it says no, the run ends there. Returns SBREP_OK with
-// `output_path` the written file's full path; SBREP_ERROR_BUFFER with
-// `output_path` the path that did not fit; SBREP_ERROR_EXPORT with `reason`.
+// `output_path` the written file's full path (with SBREP_EXPORT_DRY_RUN the
+// path it would have, nothing written); SBREP_ERROR_BUFFER with `output_path`
+// the path that did not fit; SBREP_ERROR_EXISTS (SBREP_EXPORT_NO_CLOBBER) with
+// `output_path` the file that is there; SBREP_ERROR_EXPORT with `reason`, and
+// the failure's code and arguments in LastUnattendedFailure().
 int RunUnattendedExport(const UnattendedRequest& request,
                         const std::function<bool(const AnsiString&)>& path_fits,
                         AnsiString& output_path, AnsiString& reason);

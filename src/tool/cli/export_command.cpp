@@ -7,24 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "base/product_key.h"
 #include "cli/console.h"
 #include "cli/failure_text.h"
 #include "cli/messages.h"
+#include "cli/module_link.h"
 #include "cli/options.h"
 #include "cli/source_input.h"
-#include "entry/source_check.h"
-#include "entry/statement_export.h"
 #include "host/host_settings.h"
-#include "host/tolvane.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
-#include "sbrep/sbrep.h"
 #include "sbrep/sysutils.h"
-#include "writer/output_file.h"
 
 namespace cli {
 namespace {
@@ -58,14 +52,16 @@ struct StoredValue {
 
 // Read as the module's settings read it (below the running product's key,
 // read-only), but keeping what the module's read drops: a value of the other
-// kind, so that the user can be told what was found.
+// kind, so that the user can be told what was found. What was read goes into
+// `read` too, for the run.
 // A store that cannot be read throws platform::ERegistryUnreadable, as the
 // module's read does.
-std::vector<StoredValue> ReadStored(const AnsiString& sub_key,
-                                    const std::vector<AnsiString>& names) {
-  const std::vector<platform::TRegistry::Value> read = host::ReadStoredValues(sub_key, names);
+std::vector<StoredValue> ReadStored(const AnsiString& sub_key, const std::vector<AnsiString>& names,
+                                    SettingsRead& kept) {
+  const std::vector<platform::TRegistry::Value> read = ReadStoredSettings(sub_key, names);
   std::vector<StoredValue> values(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
+    kept[{sub_key.str(), names[i].str()}] = read[i];
     StoredValue& value = values[i];
     const platform::TRegistry::Value& stored = read[i];
     value.kind = stored.kind;
@@ -115,6 +111,7 @@ struct Plan {
   int year_number = 0;
   int month_number = 0;
   bool month_invalid = false;  // a stored month no file name can mean
+  SettingsRead read;           // the stored values read for all this
 };
 
 // The year or the month: the option's, else the store's, else the clock's.
@@ -170,20 +167,20 @@ Plan MakePlan(const ParsedArguments& parsed, const std::optional<std::pair<int, 
   const std::tm local = *std::localtime(&now);
   // Each sub-key's values in one read, and none that options give.
   std::vector<StoredValue> stored_period(2);
-  if (!period) stored_period = ReadStored(names.system_key, {names.year, names.month});
+  if (!period) stored_period = ReadStored(names.system_key, {names.year, names.month}, plan.read);
   plan.year = ResolvePeriodPart(period, true, names.year, stored_period[0], local.tm_year + 1900,
                                 plan.year_number, plan.month_invalid);
   plan.month = ResolvePeriodPart(period, false, names.month, stored_period[1], local.tm_mon + 1,
                                  plan.month_number, plan.month_invalid);
   std::vector<StoredValue> stored_card(2);
   if (!parsed.Has("--name") || !parsed.Has("--code")) {
-    stored_card = ReadStored(names.tax_card_key, {names.holder_name, names.holder_code});
+    stored_card = ReadStored(names.tax_card_key, {names.holder_name, names.holder_code}, plan.read);
   }
   plan.name = ResolveText(parsed, "--name", stored_card[0]);
   plan.code = ResolveText(parsed, "--code", stored_card[1]);
   StoredValue stored_base;
   if (!parsed.Has("--namespace-base")) {
-    stored_base = ReadStored(names.data_interface_key, {names.namespace_base}).front();
+    stored_base = ReadStored(names.data_interface_key, {names.namespace_base}, plan.read).front();
   }
   if (std::optional<Resolved> base = ResolveText(parsed, "--namespace-base", stored_base)) {
     plan.namespace_base = *base;
@@ -204,12 +201,13 @@ std::optional<std::pair<int, int>> ReportMonth(const std::u16string& date) {
   return ParsePeriod(platform::Utf8FromWide(date).substr(0, 7));
 }
 
-void WarnAboutReportDates(const Plan& plan, const entry::SourceCheckReport& report) {
+void WarnAboutReportDates(const Plan& plan, const std::u16string& income_statement,
+                          const std::u16string& balance_sheet) {
   const struct {
     const std::u16string& date;
     Message statement;
-  } dates[] = {{report.income_statement.report_date, Message::kIncomeStatementName},
-               {report.balance_sheet.report_date, Message::kBalanceSheetName}};
+  } dates[] = {{income_statement, Message::kIncomeStatementName},
+               {balance_sheet, Message::kBalanceSheetName}};
   for (const auto& [date, statement] : dates) {
     const std::optional<std::pair<int, int>> month = ReportMonth(date);
     if (!month || (month->first == plan.year_number && month->second == plan.month_number)) {
@@ -225,56 +223,25 @@ void WarnAboutReportDates(const Plan& plan, const entry::SourceCheckReport& repo
   }
 }
 
-// The folder question answered by --out, or asked on the terminal; the last
-// step before the file is written, where --no-clobber and the dry run stop.
-class TerminalUserInterface : public platform::UserInterface {
- public:
-  TerminalUserInterface(std::optional<AnsiString> out, bool dry_run, bool no_clobber)
-      : out_(std::move(out)), dry_run_(dry_run), no_clobber_(no_clobber) {}
-
-  bool ChooseFolder(const AnsiString& /*instruction*/, AnsiString& folder) override {
-    // Like the dialog this stands in for, the answer is a full path.
-    if (out_) {
-      folder = platform::ChosenFolder(*out_);
-    } else {
-      PrintErr(Text(Message::kFolderQuestion));
-      std::optional<AnsiString> answer = ReadLine();
-      if (!answer || answer->IsEmpty()) return false;
-      folder = platform::ChosenFolder(*answer);
-    }
-    // A folder that is not there fails here, in the user's language, rather
-    // than in the save with the system's English.
-    if (std::optional<AnsiString> problem = FolderProblem(folder)) {
-      throw Sysutils::Exception(*problem);
-    }
-    // Only the dry run and --no-clobber need the path here; otherwise the run
-    // composes it next and reads the period once.
-    if (!dry_run_ && !no_clobber_) return true;
-    // The path as the run composes it next, from the host objects it made.
-    AnsiString path = folder;
-    const Tolvane::TSystemArgument::PeriodReadTogether period(*_SysArg);
-    writer::ComposeOutputPath(path, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
-                              _SysArg->GetSysMonth());
-    if (dry_run_) {
-      would_write_ = path;
-      return false;
-    }
-    if (no_clobber_ && KindOfPath(path) != PathKind::kMissing) {
-      throw Sysutils::Exception(Text(Message::kExportExists, {path}));
-    }
-    return true;
+// The folder question answered by --out, or asked on the terminal. Like the
+// dialog this stands in for, the answer is a full path.
+std::optional<AnsiString> ChooseFolder(const std::optional<AnsiString>& out) {
+  AnsiString folder;
+  if (out) {
+    folder = platform::ChosenFolder(*out);
+  } else {
+    PrintErr(Text(Message::kFolderQuestion));
+    std::optional<AnsiString> answer = ReadLine();
+    if (!answer || answer->IsEmpty()) return std::nullopt;
+    folder = platform::ChosenFolder(*answer);
   }
-
-  void ShowInformation(const AnsiString& /*text*/) override {}
-
-  const std::optional<AnsiString>& WouldWrite() const { return would_write_; }
-
- private:
-  std::optional<AnsiString> out_;
-  bool dry_run_;
-  bool no_clobber_;
-  std::optional<AnsiString> would_write_;
-};
+  // A folder that is not there fails here, in the user's language, rather
+  // than in the save with the system's English.
+  if (std::optional<AnsiString> problem = FolderProblem(folder)) {
+    throw Sysutils::Exception(*problem);
+  }
+  return folder;
+}
 
 int Failed(const AnsiString& reason) {
   Say(Text(Message::kExportNotMade));
@@ -313,7 +280,7 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   }
 
   if (std::optional<AnsiString> store = parsed->Value("--registry")) {
-    platform::SetRegistryStorePath(*store);
+    UseSettingsStore(*store);
     // A store named on purpose that is not there is a mistake, not a store
     // without settings (reg put creates one).
     const PathKind kind = KindOfPath(*store);
@@ -348,8 +315,6 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   } catch (const platform::ERegistryUnreadable& failure) {
     return Failed(ReasonText(failure));  // no warnings of absent settings, no file
   }
-  const entry::SourceCheckReport report = entry::CheckSource(input->Path());
-  if (!report.load_failure && !plan.month_invalid) WarnAboutReportDates(plan, report);
   if (plan.code && IsBlank(plan.code->value)) {
     Warn(Text(Message::kBlankCode,
               {plan.code->value, FileName(plan.code->value, plan.year_number, plan.month_number)}));
@@ -362,29 +327,32 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   }
 
   const host::SettingNames& names = host::Settings();
-  host::OverriddenHostSettings settings(host::RegistryHostSettings());
-  if (auto name = parsed->Value("--name")) {
-    settings.SetString(names.tax_card_key, names.holder_name, *name);
-  }
-  if (auto code = parsed->Value("--code")) {
-    settings.SetString(names.tax_card_key, names.holder_code, *code);
-  }
-  if (period) {
-    settings.SetInteger(names.system_key, names.year, period->first);
-    settings.SetInteger(names.system_key, names.month, period->second);
-  }
-  if (auto base = parsed->Value("--namespace-base")) {
-    settings.SetString(names.data_interface_key, names.namespace_base, *base);
-  }
-
-  TerminalUserInterface ui(parsed->Value("--out"), dry_run, parsed->Has("--no-clobber"));
-  entry::ExportEnvironment environment{ui, settings};
+  ExportRun run;
+  run.source_path = input->Path();
+  run.taxpayer_name = parsed->Value("--name");
+  run.taxpayer_code = parsed->Value("--code");
+  run.namespace_base = parsed->Value("--namespace-base");
+  run.period = period;
+  run.settings_read = &plan.read;
+  run.choose_folder = [&] { return ChooseFolder(parsed->Value("--out")); };
+  run.report_dates = [&](const std::u16string& income, const std::u16string& balance) {
+    WarnAboutReportDates(plan, income, balance);
+  };
+  run.dry_run = dry_run;
+  run.no_clobber = parsed->Has("--no-clobber");
   // The run's failure itself, not only its text, so that it can be said in the
   // user's language.
   AnsiString reason;
-  int result = entry::kExportFailed;
+  ExportOutcome outcome;
   try {
-    result = entry::RunStatementExport(input->Path().c_str(), environment);
+    outcome = RunModuleExport(run);
+    if (outcome.status == ExportOutcome::Status::kFailed) {
+      reason = ReasonText(outcome.failure, outcome.module_text);
+    }
+    if (outcome.status == ExportOutcome::Status::kExists) {
+      outcome.status = ExportOutcome::Status::kFailed;
+      reason = Text(Message::kExportExists, {outcome.path});
+    }
   } catch (const Sysutils::Exception& failure) {
     reason = ReasonText(failure);
   } catch (const std::bad_alloc&) {
@@ -392,12 +360,12 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   } catch (const std::exception& failure) {
     reason = AnsiString(failure.what());
   }
-  if (result == entry::kExportSucceeded) {
-    PrintOut(Text(Message::kExportWritten, {entry::OutputPath}));
+  if (outcome.status == ExportOutcome::Status::kWritten) {
+    PrintOut(Text(Message::kExportWritten, {outcome.path}));
     return 0;
   }
-  if (result == entry::kExportCancelled && ui.WouldWrite()) {
-    PrintOut(Text(Message::kDryRunWould, {*ui.WouldWrite()}));
+  if (outcome.status == ExportOutcome::Status::kWouldWrite) {
+    PrintOut(Text(Message::kDryRunWould, {outcome.path}));
     const auto setting = [](const AnsiString& label, const std::optional<Resolved>& value) {
       PrintOut(
           Text(Message::kDryRunSetting, {label, value ? value->value : AnsiString(),
@@ -411,7 +379,9 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
     PrintOut(Text(Message::kDryRunNothingWritten));
     return 0;
   }
-  if (result == entry::kExportCancelled) return Failed(Text(Message::kExportCancelled));
+  if (outcome.status == ExportOutcome::Status::kCancelled) {
+    return Failed(Text(Message::kExportCancelled));
+  }
   Failed(input->Named(reason));
   if (!plan.code) Say(Text(Message::kNoCode, {StoreNote()}));
   return 1;
