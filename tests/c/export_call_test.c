@@ -172,6 +172,78 @@ static void TestRefusals(const char* source, const char* folder) {
   CHECK(strstr(SbrepGetLastExportReason(), "BAD/CODE") != NULL);
 }
 
+/* The dry run and the kept file write nothing; a failure gives its code and
+ * arguments without changing its reason. */
+static void TestFlagsAndFailure(const char* source, const char* folder) {
+  char path[1024];
+  char want[1024];
+  char code[64];
+  char arguments[256];
+  char reason[1024];
+  size_t code_length = 0, arguments_length = 0;
+  int count = -1;
+  long size = -1;
+  char* kept;
+  FILE* file;
+  SbrepExportSettings settings = CardOf("FLAGS");
+
+  snprintf(want, sizeof want, "%s" SEP "YDCWBB_FLAGS_202611.XML", folder);
+  CHECK_INT(SbrepExportStatementsWith(source, folder, &settings, SBREP_EXPORT_DRY_RUN, path,
+                                      sizeof path, NULL),
+            SBREP_OK);
+  CHECK_TEXT(path, want);
+  CHECK(!Exists(want));
+
+  file = fopen(want, "wb");
+  CHECK(file != NULL);
+  if (file) {
+    fputs("kept", file);
+    fclose(file);
+  }
+  path[0] = 'x';
+  CHECK_INT(SbrepExportStatementsWith(source, folder, &settings, SBREP_EXPORT_NO_CLOBBER, path,
+                                      sizeof path, NULL),
+            SBREP_ERROR_EXISTS);
+  CHECK_TEXT(path, want);
+  kept = ReadWholeFile(want, &size);
+  CHECK(kept && size == 4 && memcmp(kept, "kept", 4) == 0);
+  free(kept);
+  CHECK_INT(SbrepExportStatementsWith(source, folder, &settings, 4, path, sizeof path, NULL),
+            SBREP_ERROR_ARGUMENT);
+
+  /* No failure after a success. */
+  CHECK_INT(SbrepExportStatementsWith(source, folder, &settings, 0, path, sizeof path, NULL),
+            SBREP_OK);
+  CheckWritten(want);
+  CHECK_INT(SbrepGetLastExportFailure(code, sizeof code, NULL, arguments, sizeof arguments, NULL,
+                                      &count),
+            SBREP_OK);
+  CHECK_TEXT(code, "");
+  CHECK_INT(count, 0);
+
+  settings = CardOf("BAD/CODE");
+  CHECK_INT(SbrepExportStatements(source, folder, &settings, path, sizeof path, NULL),
+            SBREP_ERROR_EXPORT);
+  snprintf(reason, sizeof reason, "%s", SbrepGetLastExportReason());
+  CHECK_INT(SbrepGetLastExportFailure(NULL, 0, &code_length, NULL, 0, &arguments_length, NULL),
+            SBREP_ERROR_BUFFER);
+  CHECK_INT(code_length, strlen("code_not_for_file_name"));
+  CHECK_INT(arguments_length, strlen("BAD/CODE") + 1);
+  CHECK_INT(SbrepGetLastExportFailure(code, sizeof code, NULL, arguments, arguments_length, NULL,
+                                      &count),
+            SBREP_ERROR_BUFFER);
+  CHECK_TEXT(arguments, "");
+  CHECK_INT(SbrepGetLastExportFailure(code, sizeof code, NULL, arguments, sizeof arguments, NULL,
+                                      &count),
+            SBREP_OK);
+  CHECK_TEXT(code, "code_not_for_file_name");
+  CHECK_INT(count, 1);
+  CHECK_TEXT(arguments, "BAD/CODE");
+  CHECK_TEXT(SbrepGetLastExportReason(), reason);
+  CHECK_INT(SbrepGetLastExportFailure(NULL, 5, NULL, arguments, sizeof arguments, NULL, NULL),
+            SBREP_ERROR_ARGUMENT);
+}
+
 /* A folder with a Chinese name: the path comes back in the caller's text. */
 static void TestChineseFolder(const char* source, const char* folder) {
   char sub[1024];
@@ -300,6 +372,7 @@ int main(int argc, char** argv) {
   TestExports(argv[1], argv[3]);
   TestSmallBuffer(argv[1], argv[3]);
   TestRefusals(argv[1], argv[3]);
+  TestFlagsAndFailure(argv[1], argv[3]);
   TestChineseFolder(argv[1], argv[3]);
 #if defined(_WIN32)
   TestWide(argv[1], argv[3]);

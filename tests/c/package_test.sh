@@ -53,14 +53,24 @@ check "libsbrep1 depends on SQLite, which the library loads" \
   bash -c "dpkg-deb -f '${debs[0]}' Depends | grep -q libsqlite3-0"
 check "libsbrep1 has its symbols file" \
   bash -c "dpkg-deb --ctrl-tarfile '${debs[0]}' | tar -xO ./symbols | grep -q '^ SbrepExportStatements@SBREP_1 '"
+check "and the calls added in 1.1 under their own node" bash -c "dpkg-deb --ctrl-tarfile '${debs[0]}' |
+  tar -xO ./symbols | grep -q '^ SbrepExportStatementsWith@SBREP_1.1 1.1.0'"
 check "and its shlibs" bash -c "dpkg-deb --ctrl-tarfile '${debs[0]}' | tar -xO ./shlibs |
   grep -qx 'libsbrep ${version%%.*} libsbrep1 (>= $version)'"
 check "the packaged library exports what the symbols file keeps" \
   bash "$root/tests/c/exported_names.sh" "$library" "$root/debian/libsbrep1.symbols"
 check "libsbrep-dev holds the .so link" bash -c "dpkg-deb -c '${debs[1]}' | grep -q 'libsbrep.so -> libsbrep.so.1'"
 tool=$work/deb/usr/bin/sbrep
-check "the tool links Debian's shared expat and SQLite" bash -c "
+check "the tool links libsbrep1 and Debian's shared expat and SQLite" bash -c "
+  readelf -d '$tool' | grep -q 'NEEDED.*libsbrep.so.1' &&
   readelf -d '$tool' | grep -q 'NEEDED.*libexpat.so.1' && readelf -d '$tool' | grep -q 'NEEDED.*libsqlite3.so.0'"
+# The export is the library's: the tool calls it and holds no copy of the run
+# (whose own failure text would come with it); only the readers of check and
+# show and the read of the stored settings are compiled in.
+check "the tool exports through the library's C API" bash -c "
+  readelf --dyn-syms -W '$tool' | grep -q ' UND SbrepExportStatementsWith@SBREP_1.1'"
+check "and holds none of the library's export run" bash -c "
+  ! grep -qa '无法建立系统参数和税卡对象' '$tool'"
 check "the tool is a position-independent executable bound at start" bash -c "
   readelf -d '$tool' | grep -q 'FLAGS_1.*NOW.*PIE'"
 check "the sbrep package depends on them" bash -c "
