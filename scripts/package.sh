@@ -32,7 +32,7 @@ while [[ $# -gt 0 ]]; do
   esac
   shift 2 || { echo "package.sh: $1 needs a value" >&2; exit 2; }
 done
-jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+jobs=$(($(nproc) < 6 ? $(nproc) : 6))
 
 version=$(sed -n 's/^project(sbrep VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "package.sh: no version in CMakeLists.txt" >&2; exit 1; }

@@ -48,6 +48,8 @@ for deb in "${debs[@]}"; do
   check "dpkg-deb -x $(basename "$deb")" dpkg-deb -x "$deb" "$work/deb"
 done
 library=$work/deb/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libsbrep.so.$version
+# The unpacked tool runs with the unpacked library, as installed they go together.
+export LD_LIBRARY_PATH=$(dirname "$library")
 check "libsbrep1 holds the library" bash -c "dpkg-deb -c '${debs[0]}' | grep -q 'libsbrep.so.$version\$'"
 check "libsbrep1 depends on SQLite, which the library loads" \
   bash -c "dpkg-deb -f '${debs[0]}' Depends | grep -q libsqlite3-0"
@@ -74,9 +76,12 @@ check "and holds none of the library's export run" bash -c "
 check "the tool is a position-independent executable bound at start" bash -c "
   readelf -d '$tool' | grep -q 'FLAGS_1.*NOW.*PIE'"
 check "the sbrep package depends on them" bash -c "
+  dpkg-deb -f '${debs[2]}' Depends | grep -q 'libsbrep1 (>= 1.1.0)' &&
   dpkg-deb -f '${debs[2]}' Depends | grep -q libexpat1 && dpkg-deb -f '${debs[2]}' Depends | grep -q libsqlite3-0"
 check "the manual page is in the package" test -f "$work/deb/usr/share/man/man1/sbrep.1.gz"
 check "the bash completion is in the package" test -f "$work/deb/usr/share/bash-completion/completions/sbrep"
+check "the unpacked tool loads the unpacked library" bash -c "
+  ldd '$tool' | grep -qF 'libsbrep.so.1 => $LD_LIBRARY_PATH/libsbrep.so.1'"
 check "the unpacked tool runs" bash -c "'$tool' --version | grep -qx 'sbrep $version'"
 mkdir -p "$work/out"
 check "the unpacked tool exports" env SBREP_REGISTRY="$work/registry.db" "$tool" export \

@@ -134,6 +134,22 @@ check "dry run: nothing written" test -z "$(ls -A "$work/dir")"
 run export "$sample" --out "$work/dir" --name A -n
 check "dry run of an export that would fail: exit 1" test "$code" -eq 1
 
+# ---- A file kept, and failures said in the user's words ----------------------------
+printf 'kept' >"$work/dir/YDCWBB_C_202611.XML"
+run export "$sample" --out "$work/dir" --name A --code C --period 2026-11 --no-clobber
+check "--no-clobber with the file there: exit 1" test "$code" -eq 1
+check "--no-clobber: names the file" grep -qF "$work/dir/YDCWBB_C_202611.XML" "$work/err"
+check "--no-clobber: the file is kept" test "$(cat "$work/dir/YDCWBB_C_202611.XML")" = kept
+failures=(  # source | code | the reason line
+  "$root/tests/fixtures/check/both_faulty.xml|C|sbrep export: the element \"SB_SYB\" is missing"
+  "$sample|BAD/X|sbrep export: the taxpayer code \"BAD/X\" holds characters a file name cannot have"
+)
+for c in "${failures[@]}"; do
+  IFS='|' read -r source given want <<<"$c"
+  run export "$source" --out "$work/dir" --name A --code "$given" --period 2026-11
+  check "export failure in English: $want" test "$(sed -n 2p "$work/err")" = "$want"
+done
+
 # ---- Failures that say how to go on -----------------------------------------------
 rm -f "$SBREP_REGISTRY"
 run export "$sample" --out "$work/dir" --name A --period 2026-11
