@@ -30,9 +30,10 @@ if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
 fi
 cmake --build "$build" --target sbrep_tool sbrep_bench sbrep_spawn_timer sbrep_store_floor sbrep_dll_calls >/dev/null
 
-# The tool as the Debian package builds it (SBREP_SYSTEM_LIBRARIES: Debian's
-# shared expat, SQLite and C++ runtime, a PIE bound at start, Debian's flags),
-# timed beside the project's own.
+# The tool as the Debian package builds it (SBREP_SYSTEM_LIBRARIES: its export
+# through libsbrep.so.1, found beside it by its build run path; Debian's shared
+# expat, SQLite and C++ runtime, a PIE bound at start, Debian's flags), timed
+# beside the project's own.
 packaged_build=${SBREP_PACKAGED_BUILD_DIR:-$root/build/bench-packaged}
 case $packaged_build in /*) ;; *) packaged_build=$root/$packaged_build ;; esac
 if [[ ! -f $packaged_build/build.ninja ]]; then
