@@ -11,7 +11,7 @@ symbols=$2
 # nm writes "name@@NODE" for a default version, the symbols file "name@NODE";
 # the version node itself is listed as a bare name.
 exported=$(nm -D --defined-only "$library" | awk '{print $3}' |
-  sed -E 's/@@/@/; s/^(SBREP_[0-9]+)$/\1@\1/' | LC_ALL=C sort)
+  sed -E 's/@@/@/; s/^(SBREP_[0-9.]+)$/\1@\1/' | LC_ALL=C sort)
 kept=$(awk '/^ / {print $1}' "$symbols" | LC_ALL=C sort)
 
 if [[ "$exported" != "$kept" ]]; then

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/product_key.h"
 #include "cli/console.h"
 #include "cli/failure_text.h"
 #include "cli/messages.h"
