@@ -64,7 +64,7 @@ class TForm {
 //   Forms::Application->Tag = reinterpret_cast<std::intptr_t>(&record);
 //
 // and withdraws it with Tag = 0. A host that does not share it (a Windows host
-// built with another runtime) calls SetHostProductKey of sbrep/regutil.h.
+// built with another runtime) calls SetHostProductKey of sbrep/settings.h.
 class THostProductKey {
  public:
   virtual ~THostProductKey() = default;

@@ -27,6 +27,7 @@
 #include "sbrep/classes.h"
 #include "sbrep/export.h"
 #include "sbrep/forms.h"
+#include "sbrep/settings.h"
 #include "sbrep/system.h"
 
 // The string value: its text (a plain or expandable string, not expanded,
@@ -90,9 +91,6 @@ SBREP_API System::AnsiString LoadFormPos(Forms::TForm* Form);
 // or a null one, saves nothing.
 SBREP_API void SaveFormPos(Forms::TForm* Form, System::AnsiString ExtraText);
 
-// For a host that does not share the module's class library (a Windows host
-// built with another runtime): publishes `key_path` (ANSI code page, relative to
-// HKEY_LOCAL_MACHINE, a trailing backslash is dropped) as the product key of the
-// running product, through the module's Forms::Application->Tag. Null or empty
-// withdraws it.
-extern "C" SBREP_API void SBREP_STDCALL SetHostProductKey(const char* key_path);
+// A host publishes the product key of the product it runs through
+// Forms::Application->Tag (sbrep/forms.h), or with SetHostProductKey, declared
+// in sbrep/settings.h (included above).

@@ -13,7 +13,8 @@
  *     that only reads and met a registry it could not read (natively: the
  *     store busy past its wait, damaged, not a regular file) gives its
  *     documented result (the default) with SBREP_OK, and the reason is then
- *     not empty; a call that writes reports it as SBREP_ERROR_WRITE.
+ *     not empty; a call that writes reports it as SBREP_ERROR_WRITE, and a
+ *     read-only call (SbrepRegistryRead...) as SBREP_ERROR_READ.
  *  3. Texts are zero-terminated narrow text in the system's ANSI code page
  *     (code page 936 on the target systems; GB18030 natively). A null text
  *     argument is the empty text. A text argument that is no valid text of
@@ -55,7 +56,23 @@ enum {
    * that is not what it must be (a form coordinate that is no integer). */
   SBREP_ERROR_CONVERT = 4,
   /* Anything else the module could not do (e.g. out of memory). */
-  SBREP_ERROR_INTERNAL = 5
+  SBREP_ERROR_INTERNAL = 5,
+  /* Only from the read-only calls below: the registry could not be read
+   * (natively: the store busy past its wait, damaged, not a regular file, no
+   * store of this version), so nothing is known of the value. */
+  SBREP_ERROR_READ = 6
+};
+
+/* What a read-only call found (`*kind`). */
+enum {
+  /* No such value, or no such key. */
+  SBREP_VALUE_MISSING = 0,
+  /* A string value (plain or expandable, not expanded). */
+  SBREP_VALUE_STRING = 1,
+  /* A 32-bit integer value. */
+  SBREP_VALUE_INTEGER = 2,
+  /* A value of any other kind (binary data, ...). */
+  SBREP_VALUE_OTHER = 3
 };
 
 /* Form border styles and window states that decide how a position is restored
@@ -154,8 +171,40 @@ SBREP_API int SBREP_STDCALL SbrepLoadFormPos(const char* form_name, SbrepFormPos
 SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepFormPosition* form,
                                              const char* extra_text);
 
-/* Publishes `key_path` (relative to HKEY_LOCAL_MACHINE) as the product key of
- * the running product; null or empty withdraws it. Also in sbrep/regutil.h. */
+/* The read-only calls: each opens the key of rule 5 for reading only and
+ * creates nothing, no key and natively no settings store (a store file that
+ * does not exist reads as holding no key), so that a user who may read the
+ * machine's settings but not change them can use them. Unlike the calls
+ * above they report a registry that cannot be read as SBREP_ERROR_READ, with
+ * the reason, instead of answering with a default. `*kind` (SBREP_VALUE_...;
+ * may be null) is set whenever the value was read, also with
+ * SBREP_ERROR_BUFFER. Since version 1.1 of the library. */
+
+/* The string value: its text into `buffer` (rule 4) when `*kind` is
+ * SBREP_VALUE_STRING, the empty text for every other kind. */
+SBREP_API int SBREP_STDCALL SbrepRegistryReadString(const char* sub_key, const char* value_name,
+                                                    const char* product, char* buffer,
+                                                    size_t buffer_size, size_t* length,
+                                                    int* kind);
+
+/* The 32-bit integer value into `*value` (may be null) when `*kind` is
+ * SBREP_VALUE_INTEGER; for every other kind `*value` is left as it was. */
+SBREP_API int SBREP_STDCALL SbrepRegistryReadInteger(const char* sub_key, const char* value_name,
+                                                     const char* product, int* value, int* kind);
+
+/* The value names of the key, packed as SbrepRegistryGetValueNames packs them,
+ * `*count` of them; `*found` (may be null) is 1 when the key exists, else 0
+ * with no names. */
+SBREP_API int SBREP_STDCALL SbrepRegistryReadValueNames(const char* sub_key, const char* product,
+                                                        char* buffer, size_t buffer_size,
+                                                        size_t* length, int* count, int* found);
+
+/* Publishes `key_path` (ANSI code page, relative to HKEY_LOCAL_MACHINE; a
+ * trailing backslash is dropped) as the product key of the running product,
+ * through the module's Forms::Application->Tag (sbrep/forms.h): for a host
+ * that does not share the module's class library, e.g. a Windows host built
+ * with another runtime. Null or empty withdraws it. The one declaration: the
+ * C++ header sbrep/regutil.h includes this one. */
 SBREP_API void SBREP_STDCALL SetHostProductKey(const char* key_path);
 
 #ifdef __cplusplus

@@ -790,14 +790,16 @@ struct TRegistry::Impl {
                   find.Text(1)};
   }
 
-  // The value as ReadString gives it; nothing for a value of another kind.
-  static std::optional<AnsiString> StringOf(const std::optional<Stored>& stored) {
-    if (!stored) return AnsiString();
+  // The stored UTF-8 text of a string value, to its first NUL; the empty text
+  // for a missing value, nothing for a value of another kind.
+  static std::optional<std::string_view> StringOf(const std::optional<Stored>& stored) {
+    if (!stored) return std::string_view();
     const RegDataType kind = KindOfTypeCode(stored->type);
     if (kind != RegDataType::kString && kind != RegDataType::kExpandString) return std::nullopt;
-    const std::string& text = stored->text;
-    return AnsiFromUtf8(std::string_view(text).substr(0, text.find('\0')));
+    const std::string_view text = stored->text;
+    return text.substr(0, text.find('\0'));
   }
+
 
   // Writes one value, replacing one of any kind; keeps its place in the listing.
   // `before`, given the value that stands there now (in the same transaction),
@@ -952,26 +954,35 @@ auto Noted(Read&& read) -> decltype(read()) {
   }
 }
 
-AnsiString TRegistry::ReadString(const AnsiString& name) const {
+// The string value `name` converted by `convert` from its stored UTF-8, read
+// as ReadString and ReadWideString read it.
+template <typename Convert>
+auto ReadStringAs(TRegistry::Impl& impl, const AnsiString& name, Convert&& convert)
+    -> decltype(convert(std::string_view())) {
   return Noted([&] {
     const std::lock_guard lock(StoreMutex());
-    impl_->Db(name);
-    Transaction transaction(*impl_->store, false);
-    const std::optional<AnsiString> text = Impl::StringOf(impl_->Lookup(name));
+    impl.Db(name);
+    Transaction transaction(*impl.store, false);
+    const std::optional<TRegistry::Impl::Stored> stored = impl.Lookup(name);
+    const std::optional<std::string_view> text = TRegistry::Impl::StringOf(stored);
     if (!text) {
       throw Sysutils::ERegistryError(
-          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是字符串，无法读取"),
-          kRegistryNotAString, {name, impl_->key_path});
+          AnsiFromUtf8("注册表值" + impl.Where(name) + "不是字符串，无法读取"),
+          kRegistryNotAString, {name, impl.key_path});
     }
+    auto converted = convert(*text);
     transaction.Commit();
-    return *text;
+    return converted;
   });
 }
 
-// Narrow text natively is GB18030, which holds every character: the narrow read
-// loses nothing.
+AnsiString TRegistry::ReadString(const AnsiString& name) const {
+  return ReadStringAs(*impl_, name, [](std::string_view text) { return AnsiFromUtf8(text); });
+}
+
+// Straight from the stored UTF-8: no narrow text on the way.
 std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
-  return WideFromAnsi(ReadString(name).view());
+  return ReadStringAs(*impl_, name, [](std::string_view text) { return WideFromUtf8(text); });
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {
@@ -1047,7 +1058,9 @@ AnsiString TRegistry::ExchangeString(const AnsiString& name, const AnsiString& v
   impl_->Write(
       name, kRegSz, [&](Statement& s) { s.Bind(5, text); },
       [&] {
-        previous = Impl::StringOf(impl_->Lookup(name)).value_or(AnsiString());
+        const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+        const std::optional<std::string_view> previous_text = Impl::StringOf(stored);
+        previous = previous_text ? AnsiFromUtf8(*previous_text) : AnsiString();
         return accept(previous);
       });
   return previous;

@@ -261,6 +261,70 @@ static void TestNamesAndDelete(void) {
   CHECK_INT(count, 2);
 }
 
+/* The read-only calls: what each finds, and that none of them creates a key. */
+static void TestReadOnly(void) {
+  char buffer[64];
+  char small[4];
+  size_t length = 99;
+  int kind = -1, number = 5, count = -1, found = -1;
+
+  PutString("R", "text", "stored", PRODUCT);
+  CHECK_INT(SbrepRegistryPutInteger("R", "number", -9, PRODUCT, NULL), SBREP_OK);
+
+  CHECK_INT(SbrepRegistryReadString("R", "text", PRODUCT, buffer, sizeof buffer, &length, &kind),
+            SBREP_OK);
+  CHECK_INT(kind, SBREP_VALUE_STRING);
+  CHECK_TEXT(buffer, "stored");
+  CHECK_INT(length, 6);
+  CHECK_INT(SbrepRegistryReadInteger("R", "number", PRODUCT, &number, &kind), SBREP_OK);
+  CHECK_INT(kind, SBREP_VALUE_INTEGER);
+  CHECK_INT(number, -9);
+
+  /* The other kind: the empty text, the integer left alone, and the kind found. */
+  CHECK_INT(SbrepRegistryReadString("R", "number", PRODUCT, buffer, sizeof buffer, NULL, &kind),
+            SBREP_OK);
+  CHECK_INT(kind, SBREP_VALUE_INTEGER);
+  CHECK_TEXT(buffer, "");
+  number = 5;
+  CHECK_INT(SbrepRegistryReadInteger("R", "text", PRODUCT, &number, &kind), SBREP_OK);
+  CHECK_INT(kind, SBREP_VALUE_STRING);
+  CHECK_INT(number, 5);
+
+  /* A buffer too small: the needed length, and the kind all the same. */
+  kind = -1;
+  CHECK_INT(SbrepRegistryReadString("R", "text", PRODUCT, small, sizeof small, &length, &kind),
+            SBREP_ERROR_BUFFER);
+  CHECK_INT(length, 6);
+  CHECK_INT(kind, SBREP_VALUE_STRING);
+  CHECK_TEXT(small, "");
+  CHECK(SbrepGetLastSettingsError()[0] != '\0');
+
+  /* A missing value, a missing key: nothing found, and no key made. */
+  CHECK_INT(SbrepRegistryReadInteger("R", "none", PRODUCT, &number, &kind), SBREP_OK);
+  CHECK_INT(kind, SBREP_VALUE_MISSING);
+  CHECK_INT(SbrepRegistryReadString("Nowhere\\Deeper", "v", PRODUCT, buffer, sizeof buffer, NULL,
+                                    &kind),
+            SBREP_OK);
+  CHECK_INT(kind, SBREP_VALUE_MISSING);
+  CHECK_TEXT(SbrepGetLastSettingsError(), "");
+  CHECK_INT(SbrepRegistryReadValueNames("Nowhere", PRODUCT, buffer, sizeof buffer, &length, &count,
+                                        &found),
+            SBREP_OK);
+  CHECK_INT(found, 0);
+  CHECK_INT(count, 0);
+  CHECK_INT(SbrepRegistryReadValueNames("R", PRODUCT, buffer, sizeof buffer, &length, &count,
+                                        &found),
+            SBREP_OK);
+  CHECK_INT(found, 1);
+  CHECK_INT(count, 2);
+  CHECK(HasName(buffer, count, "text"));
+  CHECK(HasName(buffer, count, "number"));
+  CHECK_INT(SbrepRegistryReadValueNames("R", PRODUCT, buffer, sizeof buffer, NULL, NULL, NULL),
+            SBREP_ERROR_ARGUMENT);
+  CHECK_INT(SbrepRegistryReadString("R", "v", "a\x81\x20z", buffer, sizeof buffer, NULL, &kind),
+            SBREP_ERROR_CONVERT);
+}
+
 static void TestSetupFolder(void) {
   char buffer[64];
   PutString(SETUP, "", "C:\\Quillmark\\", PRODUCT);
@@ -330,6 +394,7 @@ int main(int argc, char** argv) {
   TestSmallBuffers();
   TestTextTheCodePageCannotHold();
   TestNamesAndDelete();
+  TestReadOnly();
   TestSetupFolder();
   TestFormPositions();
 

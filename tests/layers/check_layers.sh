@@ -14,13 +14,14 @@ declare -A allowed=(
   [include/sbrep]=""
   [src/platform]=""
   [src/module/base]="platform"
-  [src/module/host]="platform base"
+  [src/module/settings]="platform"
+  [src/module/host]="platform base settings"
   [src/module/source]="platform base"
   [src/module/writer]="platform base source"
-  [src/module/regutil]="platform base"
+  [src/module/regutil]="platform base settings"
   [src/module/arithmetic]="platform base source"
   [src/module/entry]="platform base host source writer"
-  [src/tool/cli]="platform base host source writer regutil entry arithmetic"
+  [src/tool/cli]="platform base settings host source writer regutil entry arithmetic"
 )
 
 status=0

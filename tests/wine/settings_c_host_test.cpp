@@ -34,6 +34,9 @@ class SettingsCHostTest : public ::testing::Test {
     Find(cpp_put_integer_, "_Z18RegistryPutIntegerN6System10AnsiStringES0_iS0_");
     Find(cpp_load_form_pos_, "_Z11LoadFormPosPN5Forms5TFormE");
     Find(set_host_product_key_, "SetHostProductKey");
+    Find(read_string_, "SbrepRegistryReadString");
+    Find(read_integer_, "SbrepRegistryReadInteger");
+    Find(read_value_names_, "SbrepRegistryReadValueNames");
     if (HasFatalFailure()) return;
     DeleteRegistryKey(kProductKey);
     set_host_product_key_(ToCp936(kProductKey).c_str());
@@ -52,6 +55,9 @@ class SettingsCHostTest : public ::testing::Test {
   int (*cpp_put_integer_)(AS, AS, int, AS) = nullptr;
   AS (*cpp_load_form_pos_)(Forms::TForm*) = nullptr;
   void(__stdcall* set_host_product_key_)(const char*) = nullptr;
+  decltype(&SbrepRegistryReadString) read_string_ = nullptr;
+  decltype(&SbrepRegistryReadInteger) read_integer_ = nullptr;
+  decltype(&SbrepRegistryReadValueNames) read_value_names_ = nullptr;
 };
 
 TEST_F(SettingsCHostTest, ValuesCrossBetweenTheCAndTheCppExports) {
@@ -92,6 +98,50 @@ TEST_F(SettingsCHostTest, FormPositionsCrossAndABadCoordinateIsAStatus) {
   EXPECT_NE(std::string(last_error_()).find("wide"), std::string::npos) << last_error_();
   EXPECT_EQ(loaded.left, 1);
   EXPECT_EQ(loaded.position, 4);
+}
+
+// The read-only calls on Wine's registry: the kind of what the registry holds,
+// a Chinese value whole, and no key made by a read.
+TEST_F(SettingsCHostTest, TheReadOnlyCallsReportTheKindAndCreateNoKey) {
+  SetRegistryString(kProductKey + L"\\税卡", L"纳税人名称", L"北京示例科技有限公司");
+  SetRegistryDword(kProductKey + L"\\系统参数", L"所属年度", 2026);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kProductKey + L"\\B").c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const BYTE bytes[] = {1, 2, 3};
+  ASSERT_EQ(RegSetValueExW(key, L"blob", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  char buffer[64];
+  size_t length = 0;
+  int kind = -1;
+  EXPECT_EQ(read_string_(ToCp936(L"税卡").c_str(), ToCp936(L"纳税人名称").c_str(), "", buffer,
+                         sizeof buffer, &length, &kind),
+            SBREP_OK);
+  EXPECT_EQ(kind, SBREP_VALUE_STRING);
+  EXPECT_EQ(FromCp936(buffer), L"北京示例科技有限公司");
+  int number = 0;
+  EXPECT_EQ(read_integer_(ToCp936(L"系统参数").c_str(), ToCp936(L"所属年度").c_str(), "", &number,
+                          &kind),
+            SBREP_OK);
+  EXPECT_EQ(kind, SBREP_VALUE_INTEGER);
+  EXPECT_EQ(number, 2026);
+  EXPECT_EQ(read_string_("B", "blob", "", buffer, sizeof buffer, nullptr, &kind), SBREP_OK);
+  EXPECT_EQ(kind, SBREP_VALUE_OTHER);
+  EXPECT_STREQ(buffer, "");
+
+  EXPECT_EQ(read_integer_("Nowhere\\Deeper", "v", "", &number, &kind), SBREP_OK);
+  EXPECT_EQ(kind, SBREP_VALUE_MISSING);
+  int count = -1;
+  int found = -1;
+  EXPECT_EQ(read_value_names_("Nowhere", "", buffer, sizeof buffer, nullptr, &count, &found),
+            SBREP_OK);
+  EXPECT_EQ(found, 0);
+  HKEY probe = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kProductKey + L"\\Nowhere").c_str(), 0, KEY_READ,
+                          &probe),
+            ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

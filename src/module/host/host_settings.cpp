@@ -1,9 +1,10 @@
 #include "host/host_settings.h"
 
-#include "base/product_key.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
+#include "settings/product_key.h"
+#include "settings/setting_key.h"
 
 namespace host {
 namespace {
@@ -37,11 +38,8 @@ class RegistrySettings : public HostSettings {
     std::vector<Value> values(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
       const platform::TRegistry::Value& stored = read[i];
-      if (stored.kind == platform::RegDataType::kString ||
-          stored.kind == platform::RegDataType::kExpandString) {
-        values[i].text = platform::AnsiFromWide(stored.text);
-        values[i].wide_text = stored.text;
-      }
+      values[i].text = settings::NarrowText(stored);
+      if (values[i].text) values[i].wide_text = stored.text;
       values[i].integer = stored.integer;
     }
     return values;
@@ -54,16 +52,10 @@ std::string KeyText(const AnsiString& text) { return text.str(); }
 
 std::vector<platform::TRegistry::Value> ReadStoredValues(const AnsiString& sub_key,
                                                          const std::vector<AnsiString>& names) {
-  platform::TRegistry registry;
-  platform::ClearRegistryFailure();
-  if (!registry.OpenKeyReadOnly(regutil::ProductKeyPath(AnsiString()) + sub_key)) {
-    if (!platform::RegistryFailure().IsEmpty()) {
-      throw platform::NotedRegistryFailure();
-    }
-    return std::vector<platform::TRegistry::Value>(names.size());
-  }
+  const settings::SettingKey key(settings::SettingKeyPath(AnsiString(), sub_key),
+                                 settings::KeyAccess::kReadOnly);
   try {
-    return registry.ReadValues(names);
+    return key.Read(names);
   } catch (const platform::ERegistryUnreadable&) {
     throw;
   } catch (const Sysutils::Exception&) {
@@ -159,6 +151,11 @@ const SettingNames& Settings() {
       platform::AnsiFromUtf8("数据接口"),     platform::AnsiFromUtf8("命名空间"),
   };
   return names;
+}
+
+std::u16string ReadTaxpayerName(HostSettings& settings) {
+  const SettingNames& names = Settings();
+  return settings.ReadWideString(names.tax_card_key, names.holder_name).value_or(u"");
 }
 
 std::u16string ReadNamespaceBase(HostSettings& settings) {

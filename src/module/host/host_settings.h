@@ -97,6 +97,11 @@ struct SettingNames {
 };
 const SettingNames& Settings();
 
+// The taxpayer name as the document gets it: the setting "纳税人名称" of "税卡"
+// with every character it has (no narrow text on the way), the empty text when
+// it is absent. The same failures as ReadWideString.
+std::u16string ReadTaxpayerName(HostSettings& settings);
+
 // The scheme and host part of the data-interface namespace URIs: the setting
 // "命名空间" of "数据接口", else "http://schemas.accounting.org.cn". A trailing
 // slash is dropped so that the URIs do not get two.

@@ -1,42 +1,29 @@
 // The registry exports: each resolves its product key, opens one key (creating
 // the path), does its one operation and closes the key when the accessor goes.
-#include <memory>
-
-#include "base/product_key.h"
-#include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/regutil.h"
 #include "sbrep/sysutils.h"
+#include "settings/product_key.h"
+#include "settings/setting_key.h"
 
+using settings::KeyAccess;
+using settings::SettingKey;
+using settings::SettingKeyPath;
+using settings::ValueKind;
 using System::AnsiString;
 
 namespace {
 
-// The setting key below the product key, opened for reading and writing with
-// creation; null when it cannot be opened or created.
-std::unique_ptr<platform::TRegistry> OpenProductKey(const AnsiString& sub_key,
-                                                    const AnsiString& product) {
-  auto registry = std::make_unique<platform::TRegistry>();
-  if (!registry->OpenKey(regutil::ProductKeyPath(product) + sub_key, true)) return nullptr;
-  return registry;
-}
+// The exports' one way of opening a key: for reading and writing, every
+// missing key along the path created (reads too, as their contract says).
+constexpr KeyAccess kExportAccess = KeyAccess::kCreate;
 
-// A missing value reads as the empty text; another kind, or a failed read, as
-// `fallback`.
-AnsiString ReadStringOr(const platform::TRegistry& key, const AnsiString& name,
-                        const AnsiString& fallback) {
+// The value as a get sees it; a value that cannot be read is of another kind.
+settings::StoredValue ReadOrOther(const SettingKey& key, const AnsiString& name) {
   try {
-    return key.ReadString(name);
+    return key.Read(name);
   } catch (const Sysutils::Exception&) {
-    return fallback;
-  }
-}
-
-int ReadIntegerOr(const platform::TRegistry& key, const AnsiString& name, int fallback) {
-  try {
-    return key.ReadInteger(name);
-  } catch (const Sysutils::Exception&) {
-    return fallback;
+    return {platform::RegDataType::kOther, {}, std::nullopt};
   }
 }
 
@@ -44,21 +31,24 @@ int ReadIntegerOr(const platform::TRegistry& key, const AnsiString& name, int fa
 
 AnsiString RegistryGetString(AnsiString SubKey, AnsiString ValueName, AnsiString DefaultValue,
                              AnsiString Product) {
-  const auto key = OpenProductKey(SubKey, Product);
-  if (!key) return DefaultValue;
-  return ReadStringOr(*key, ValueName, DefaultValue);
+  const SettingKey key(SettingKeyPath(Product, SubKey), kExportAccess);
+  if (!key.IsOpen()) return DefaultValue;
+  const settings::StoredValue value = ReadOrOther(key, ValueName);
+  // A missing value reads as the empty text, not as the default.
+  if (settings::KindOf(value) == ValueKind::kMissing) return AnsiString();
+  return settings::NarrowText(value).value_or(DefaultValue);
 }
 
 int RegistryGetInteger(AnsiString SubKey, AnsiString ValueName, int DefaultValue,
                        AnsiString Product) {
-  const auto key = OpenProductKey(SubKey, Product);
-  if (!key) return DefaultValue;
-  return ReadIntegerOr(*key, ValueName, DefaultValue);
+  const SettingKey key(SettingKeyPath(Product, SubKey), kExportAccess);
+  if (!key.IsOpen()) return DefaultValue;
+  return ReadOrOther(key, ValueName).integer.value_or(DefaultValue);
 }
 
 AnsiString GetSetupDir(AnsiString Product) {
   AnsiString folder = RegistryGetString(platform::AnsiFromUtf8("路径"), "", "", Product);
-  if (regutil::EndsWithBackslash(folder)) {
+  if (settings::EndsWithBackslash(folder)) {
     folder = AnsiString(folder.view().substr(0, folder.view().size() - 1));
   }
   return folder;
@@ -73,30 +63,27 @@ AnsiString GetSetupPath(AnsiString FileName, AnsiString Product) {
 
 bool RegistryGetValueNames(AnsiString SubKey, Classes::TStrings* Names, AnsiString Product) {
   if (!Names) return false;
-  platform::TRegistry registry;
-  const bool open = registry.OpenKey(regutil::MakerKeyPath() + Product + "\\" + SubKey, true);
-  Names->Clear();
-  if (open) registry.GetValueNames(*Names);
-  return open;
+  const SettingKey key(settings::MakerSettingKeyPath(Product, SubKey), kExportAccess);
+  key.ValueNames(*Names);
+  return key.IsOpen();
 }
 
 AnsiString RegistryPutString(AnsiString SubKey, AnsiString ValueName, AnsiString NewValue,
                              AnsiString Product) {
-  const auto key = OpenProductKey(SubKey, Product);
-  if (!key) return AnsiString();
+  SettingKey key(SettingKeyPath(Product, SubKey), kExportAccess);
+  if (!key.IsOpen()) return AnsiString();
   // The read of the previous value and the write in one transaction, so that
   // the value handed back is the one the write replaced.
-  return key->ExchangeString(ValueName, NewValue, [](const AnsiString&) { return true; });
+  return key.ExchangeString(ValueName, NewValue, [](const AnsiString&) { return true; });
 }
 
 int RegistryPutInteger(AnsiString SubKey, AnsiString ValueName, int NewValue, AnsiString Product) {
-  const auto key = OpenProductKey(SubKey, Product);
-  if (!key) return 0;
-  return key->ExchangeInteger(ValueName, NewValue);
+  SettingKey key(SettingKeyPath(Product, SubKey), kExportAccess);
+  if (!key.IsOpen()) return 0;
+  return key.ExchangeInteger(ValueName, NewValue);
 }
 
 bool RegistryDeleteValue(AnsiString SubKey, AnsiString ValueName, AnsiString Product) {
-  const auto key = OpenProductKey(SubKey, Product);
-  if (!key) return false;
-  return key->DeleteValue(ValueName);
+  SettingKey key(SettingKeyPath(Product, SubKey), kExportAccess);
+  return key.DeleteValue(ValueName);
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/product_key.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/classes.h"
@@ -15,7 +14,13 @@
 #include "sbrep/regutil.h"
 #include "sbrep/settings.h"
 #include "sbrep/sysutils.h"
+#include "settings/product_key.h"
+#include "settings/setting_key.h"
 
+using settings::KeyAccess;
+using settings::SettingKey;
+using settings::SettingKeyPath;
+using settings::ValueKind;
 using System::AnsiString;
 
 namespace {
@@ -115,6 +120,66 @@ int MissingOutput(const char* name) {
   return Fail(SBREP_ERROR_ARGUMENT, std::string(name) + platform::AnsiFromUtf8(" 为空指针").str());
 }
 
+// The names, each followed by its zero, into the caller's buffer (CopyOut
+// adds one more zero, which the caller may ignore); `*count` of them.
+int CopyNames(const Classes::TStrings& names, char* buffer, std::size_t buffer_size,
+              std::size_t* length, int* count) {
+  std::string packed;
+  for (int i = 0; i < names.Count(); ++i) {
+    packed += names.Strings(i).str();
+    packed += '\0';
+  }
+  const int status = CopyOut(packed, buffer, buffer_size, length);
+  if (status == SBREP_OK) *count = names.Count();
+  return status;
+}
+
+// The kind a read-only call reports.
+int KindCode(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kMissing:
+      return SBREP_VALUE_MISSING;
+    case ValueKind::kString:
+      return SBREP_VALUE_STRING;
+    case ValueKind::kInteger:
+      return SBREP_VALUE_INTEGER;
+    case ValueKind::kOther:
+      break;
+  }
+  return SBREP_VALUE_OTHER;
+}
+
+// The value of a read-only call: its key opened for reading only, a registry
+// that cannot be read thrown as platform::ERegistryUnreadable (which the
+// read-only calls report as SBREP_ERROR_READ), a key gone meanwhile read as
+// holding nothing.
+settings::StoredValue ReadOnly(const char* sub_key, const char* value_name, const char* product) {
+  RequireText(sub_key, "sub_key");
+  RequireText(value_name, "value_name");
+  RequireText(product, "product");
+  const SettingKey key(SettingKeyPath(Text(product), Text(sub_key)), KeyAccess::kReadOnly);
+  try {
+    return key.Read(Text(value_name));
+  } catch (const platform::ERegistryUnreadable&) {
+    throw;
+  } catch (const Sysutils::ERegistryError&) {
+    return {};
+  }
+}
+
+// Runs a read-only call's body: Guarded, with a registry that cannot be read
+// reported as a status of its own.
+template <typename Body>
+int GuardedRead(Body&& body) noexcept {
+  return Guarded([&]() -> int {
+    try {
+      return body();
+    } catch (const platform::ERegistryUnreadable& error) {
+      return Fail(SBREP_ERROR_READ, error.Message().str());
+    }
+  });
+}
+
 Forms::TForm ToForm(const char* name, const SbrepFormPosition& position) {
   Forms::TForm form;
   form.Name = Text(name);
@@ -188,21 +253,11 @@ SBREP_API int SBREP_STDCALL SbrepRegistryGetValueNames(const char* sub_key, cons
     // The product argument means here what it means for every function of
     // settings.h (the C++ export keeps its own fixed path below the maker).
     Classes::TStringList names;
-    platform::TRegistry registry;
-    const bool was_opened =
-        registry.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true);
-    if (was_opened) registry.GetValueNames(names);
-    std::string packed;
-    for (int i = 0; i < names.Count(); ++i) {
-      packed += names.Strings(i).str();
-      packed += '\0';
-    }
-    // The packed names end with their own zero; CopyOut adds one more, which
-    // the caller may ignore.
-    const int status = CopyOut(packed, buffer, buffer_size, length);
+    const SettingKey key(SettingKeyPath(Text(product), Text(sub_key)), KeyAccess::kCreate);
+    key.ValueNames(names);
+    const int status = CopyNames(names, buffer, buffer_size, length, count);
     if (status != SBREP_OK) return status;
-    *count = names.Count();
-    if (opened) *opened = was_opened ? 1 : 0;
+    if (opened) *opened = key.IsOpen() ? 1 : 0;
     return SBREP_OK;
   });
 }
@@ -220,8 +275,8 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutString(const char* sub_key, const ch
     // one transaction: a previous value that the caller's buffer cannot hold
     // must not cost the caller the old value, whatever another process writes
     // meanwhile.
-    platform::TRegistry key;
-    if (!key.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true)) {
+    SettingKey key(SettingKeyPath(Text(product), Text(sub_key)), KeyAccess::kCreate);
+    if (!key.IsOpen()) {
       if (StoreFailed()) return FailedWrite();
       return CopyOptional({}, previous, previous_size, length);
     }
@@ -243,9 +298,9 @@ SBREP_API int SBREP_STDCALL SbrepRegistryPutInteger(const char* sub_key, const c
     RequireText(product, "product");
     // RegistryPutInteger, the read of the previous value and the write in one
     // transaction, as for a string.
-    platform::TRegistry key;
+    SettingKey key(SettingKeyPath(Text(product), Text(sub_key)), KeyAccess::kCreate);
     int before = 0;
-    if (key.OpenKey(regutil::ProductKeyPath(Text(product)) + Text(sub_key), true)) {
+    if (key.IsOpen()) {
       before = key.ExchangeInteger(Text(value_name), new_value);
     } else if (StoreFailed()) {
       return FailedWrite();
@@ -296,6 +351,46 @@ SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepF
     Forms::TForm saved = ToForm(form_name, *form);
     SaveFormPos(&saved, Text(extra_text));
     if (StoreFailed()) return FailedWrite();
+    return SBREP_OK;
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryReadString(const char* sub_key, const char* value_name,
+                                                    const char* product, char* buffer,
+                                                    size_t buffer_size, size_t* length,
+                                                    int* kind) {
+  return GuardedRead([&]() -> int {
+    const settings::StoredValue value = ReadOnly(sub_key, value_name, product);
+    if (kind) *kind = KindCode(settings::KindOf(value));
+    return CopyOut(settings::NarrowText(value).value_or(AnsiString()).view(), buffer, buffer_size,
+                   length);
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryReadInteger(const char* sub_key, const char* value_name,
+                                                     const char* product, int* value, int* kind) {
+  return GuardedRead([&]() -> int {
+    const settings::StoredValue stored = ReadOnly(sub_key, value_name, product);
+    if (kind) *kind = KindCode(settings::KindOf(stored));
+    if (value && stored.integer) *value = *stored.integer;
+    return SBREP_OK;
+  });
+}
+
+SBREP_API int SBREP_STDCALL SbrepRegistryReadValueNames(const char* sub_key, const char* product,
+                                                        char* buffer, size_t buffer_size,
+                                                        size_t* length, int* count, int* found) {
+  return GuardedRead([&]() -> int {
+    if (!count) return MissingOutput("count");
+    RequireText(sub_key, "sub_key");
+    RequireText(product, "product");
+    const SettingKey key(SettingKeyPath(Text(product), Text(sub_key)), KeyAccess::kReadOnly);
+    if (key.IsUnreadable()) throw key.Failure();
+    Classes::TStringList names;
+    key.ValueNames(names);
+    const int status = CopyNames(names, buffer, buffer_size, length, count);
+    if (status != SBREP_OK) return status;
+    if (found) *found = key.IsOpen() ? 1 : 0;
     return SBREP_OK;
   });
 }

@@ -1,11 +1,12 @@
 // libsbrep.so through its C API: the packaged tool links the library instead
 // of a copy of the export's code. The folder is asked for before the call; the
 // report dates come from the tool's own read of the source (the readers are
-// compiled into it for `check` and `show`); the library reads the settings of
-// the store the tool names through SBREP_REGISTRY.
+// compiled into it for `check` and `show`); the library reads the settings,
+// of the store the tool names through SBREP_REGISTRY.
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/module_link.h"
@@ -13,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/export_statements.h"
+#include "sbrep/settings.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {
@@ -63,11 +65,42 @@ void UseSettingsStore(const AnsiString& path) {
   ::setenv("SBREP_REGISTRY", Utf8FromAnsi(path.view()).c_str(), 1);
 }
 
-// TODO(settings): the library's read-only settings calls, once they exist,
-// in place of the tool's own read of the store.
+// Through the library's read-only settings calls, which create nothing, each
+// value with the kind it was found as.
 std::vector<platform::TRegistry::Value> ReadStoredSettings(const AnsiString& sub_key,
                                                            const std::vector<AnsiString>& names) {
-  return host::ReadStoredValues(sub_key, names);
+  std::vector<platform::TRegistry::Value> values(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    platform::TRegistry::Value& value = values[i];
+    std::string text(256, '\0');
+    size_t length = 0;
+    int kind = SBREP_VALUE_MISSING;
+    int status = SbrepRegistryReadString(sub_key.c_str(), names[i].c_str(), "", text.data(),
+                                         text.size(), &length, &kind);
+    if (status == SBREP_ERROR_BUFFER) {
+      text.assign(length + 1, '\0');
+      status = SbrepRegistryReadString(sub_key.c_str(), names[i].c_str(), "", text.data(),
+                                       text.size(), &length, &kind);
+    }
+    int integer = 0;
+    if (status == SBREP_OK && kind == SBREP_VALUE_INTEGER) {
+      status = SbrepRegistryReadInteger(sub_key.c_str(), names[i].c_str(), "", &integer, &kind);
+    }
+    if (status == SBREP_ERROR_READ) {
+      throw platform::ERegistryUnreadable(AnsiString(SbrepGetLastSettingsError()));
+    }
+    if (status != SBREP_OK) throw Sysutils::Exception(AnsiString(SbrepGetLastSettingsError()));
+    if (kind == SBREP_VALUE_STRING) {
+      value.kind = platform::RegDataType::kString;
+      value.text = platform::WideFromAnsi(std::string_view(text.c_str(), length));
+    } else if (kind == SBREP_VALUE_INTEGER) {
+      value.kind = platform::RegDataType::kInteger;
+      value.integer = integer;
+    } else if (kind == SBREP_VALUE_OTHER) {
+      value.kind = platform::RegDataType::kBinary;
+    }
+  }
+  return values;
 }
 
 ExportOutcome RunModuleExport(const ExportRun& run) {

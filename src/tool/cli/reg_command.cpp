@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/product_key.h"
 #include "cli/console.h"
 #include "cli/failure_text.h"
 #include "cli/messages.h"
@@ -17,12 +16,16 @@
 #include "platform/text.h"
 #include "sbrep/classes.h"
 #include "sbrep/sysutils.h"
+#include "settings/product_key.h"
+#include "settings/setting_key.h"
 
 namespace cli {
 namespace {
 
 using platform::AnsiFromUtf8;
 using platform::RegDataType;
+using settings::KeyAccess;
+using settings::SettingKey;
 
 AnsiString RegUsage() { return Text(Message::kRegUsage); }
 
@@ -93,47 +96,51 @@ AnsiString StoreNote() {
 
 // Why a key could not be opened: a store that could not be read says so,
 // rather than that the key is missing.
-AnsiString OpenFailure(Message message, const AnsiString& key) {
-  if (platform::RegistryFailure().IsEmpty()) return Text(message, {key, StoreNote()});
-  return ReasonText(platform::RegistryFailureDetail());
+AnsiString OpenFailure(const SettingKey& key, Message message, const AnsiString& path) {
+  if (key.IsUnreadable()) return ReasonText(key.Failure());
+  return Text(message, {path, StoreNote()});
 }
 
-int Get(const RegOptions& options, const AnsiString& key) {
+// Unlike the exports, the terminal's reads open their key for reading only
+// and leave no empty keys behind; `put` creates what it needs, `delete` what
+// it deletes from must exist.
+int Get(const RegOptions& options, const AnsiString& path) {
   const AnsiString& name = options.words[1];
-  platform::TRegistry registry;
-  // Unlike the exports, a look-up from the terminal leaves no empty keys behind.
-  if (!registry.OpenKey(key, false)) {
-    PrintErr("sbrep reg: " + OpenFailure(Message::kNoKey, key));
+  const SettingKey key(path, KeyAccess::kReadOnly);
+  if (!key.IsOpen()) {
+    PrintErr("sbrep reg: " + OpenFailure(key, Message::kNoKey, path));
     return 1;
   }
-  const RegDataType kind = registry.GetDataType(name);
+  settings::StoredValue value;
   try {
-    if (options.integer && kind == RegDataType::kInteger) {
-      PrintOut(AnsiString(std::to_string(registry.ReadInteger(name))));
-      return 0;
-    }
-    if (!options.integer && (kind == RegDataType::kString || kind == RegDataType::kExpandString)) {
-      PrintOut(registry.ReadString(name));
-      return 0;
-    }
+    value = key.Read(name);
   } catch (const Sysutils::Exception& error) {
     PrintErr(AnsiFromUtf8("sbrep reg: ") + ReasonText(error));
     return 1;
   }
-  if (kind == RegDataType::kNone) {
-    PrintErr("sbrep reg: " + Text(Message::kNoValue, {name, key}));
+  const settings::ValueKind kind = settings::KindOf(value);
+  if (options.integer && kind == settings::ValueKind::kInteger) {
+    PrintOut(AnsiString(std::to_string(*value.integer)));
+    return 0;
+  }
+  if (!options.integer && kind == settings::ValueKind::kString) {
+    PrintOut(*settings::NarrowText(value));
+    return 0;
+  }
+  if (kind == settings::ValueKind::kMissing) {
+    PrintErr("sbrep reg: " + Text(Message::kNoValue, {name, path}));
   } else {
     AnsiString hint;
-    if (kind == RegDataType::kInteger) hint = Text(Message::kTryInteger);
-    if (kind == RegDataType::kString) hint = Text(Message::kTryWithoutInteger);
+    if (value.kind == RegDataType::kInteger) hint = Text(Message::kTryInteger);
+    if (value.kind == RegDataType::kString) hint = Text(Message::kTryWithoutInteger);
     PrintErr("sbrep reg: " +
-             Text(options.integer ? Message::kNotAnInteger : Message::kNotAString, {name, key}) +
+             Text(options.integer ? Message::kNotAnInteger : Message::kNotAString, {name, path}) +
              hint);
   }
   return 1;
 }
 
-int Put(const RegOptions& options, const AnsiString& key) {
+int Put(const RegOptions& options, const AnsiString& path) {
   const AnsiString& name = options.words[1];
   const AnsiString& value = options.words[2];
   std::optional<int> number;
@@ -145,16 +152,16 @@ int Put(const RegOptions& options, const AnsiString& key) {
       return 2;
     }
   }
-  platform::TRegistry registry;
-  if (!registry.OpenKey(key, true)) {
-    PrintErr("sbrep reg: " + OpenFailure(Message::kCannotOpenKey, key));
+  SettingKey key(path, KeyAccess::kCreate);
+  if (!key.IsOpen()) {
+    PrintErr("sbrep reg: " + OpenFailure(key, Message::kCannotOpenKey, path));
     return 1;
   }
   try {
     if (number) {
-      registry.WriteInteger(name, *number);
+      key.WriteInteger(name, *number);
     } else {
-      registry.WriteString(name, value);
+      key.WriteString(name, value);
     }
   } catch (const Sysutils::Exception& error) {
     PrintErr(AnsiFromUtf8("sbrep reg: ") + ReasonText(error));
@@ -163,24 +170,24 @@ int Put(const RegOptions& options, const AnsiString& key) {
   return 0;
 }
 
-int Delete(const RegOptions& options, const AnsiString& key) {
+int Delete(const RegOptions& options, const AnsiString& path) {
   const AnsiString& name = options.words[1];
-  platform::TRegistry registry;
-  if (!registry.OpenKey(key, false) || !registry.DeleteValue(name)) {
-    PrintErr("sbrep reg: " + Text(Message::kNoValue, {name, key}));
+  SettingKey key(path, KeyAccess::kReadWrite);
+  if (!key.DeleteValue(name)) {
+    PrintErr("sbrep reg: " + Text(Message::kNoValue, {name, path}));
     return 1;
   }
   return 0;
 }
 
-int Names(const AnsiString& key) {
-  platform::TRegistry registry;
-  if (!registry.OpenKey(key, false)) {
-    PrintErr("sbrep reg: " + OpenFailure(Message::kNoKey, key));
+int Names(const AnsiString& path) {
+  const SettingKey key(path, KeyAccess::kReadOnly);
+  if (!key.IsOpen()) {
+    PrintErr("sbrep reg: " + OpenFailure(key, Message::kNoKey, path));
     return 1;
   }
   Classes::TStringList names;
-  registry.GetValueNames(names);
+  key.ValueNames(names);
   for (int i = 0; i < names.Count(); ++i) PrintOut(names.Strings(i));
   return 0;
 }
@@ -200,11 +207,11 @@ int RunRegCommand(const std::vector<AnsiString>& args) {
     return 2;
   }
   if (options->registry) platform::SetRegistryStorePath(*options->registry);
-  const AnsiString key = regutil::ProductKeyPath(options->product) + options->words[0];
-  if (options->action == "get") return Get(*options, key);
-  if (options->action == "put") return Put(*options, key);
-  if (options->action == "delete") return Delete(*options, key);
-  return Names(key);
+  const AnsiString path = settings::SettingKeyPath(options->product, options->words[0]);
+  if (options->action == "get") return Get(*options, path);
+  if (options->action == "put") return Put(*options, path);
+  if (options->action == "delete") return Delete(*options, path);
+  return Names(path);
 }
 
 }  // namespace cli

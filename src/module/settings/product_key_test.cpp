@@ -1,4 +1,4 @@
-#include "base/product_key.h"
+#include "settings/product_key.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "platform/text.h"
 #include "sbrep/forms.h"
-#include "sbrep/regutil.h"
+#include "sbrep/settings.h"
 
-namespace regutil {
+namespace settings {
 namespace {
 
 using System::AnsiString;
@@ -69,4 +69,4 @@ TEST_F(ProductKeyTest, SetHostProductKeyPublishesAndWithdraws) {
 }
 
 }  // namespace
-}  // namespace regutil
+}  // namespace settings

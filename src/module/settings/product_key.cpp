@@ -1,12 +1,12 @@
 // The product key path, and the application object through which a host
 // publishes the key of the product it runs.
-#include "base/product_key.h"
+#include "settings/product_key.h"
 
 #include <cstdint>
 
 #include "platform/text.h"
 #include "sbrep/forms.h"
-#include "sbrep/regutil.h"
+#include "sbrep/settings.h"
 
 namespace Forms {
 namespace {
@@ -17,15 +17,16 @@ TApplication* Application = &g_application;
 
 }  // namespace Forms
 
-namespace regutil {
+namespace settings {
 namespace {
 
 // The record that SetHostProductKey publishes on a host's behalf.
 Forms::THostProductKey g_published_record;
 
-}  // namespace
+// The branch below which every product key lies.
+constexpr char kMakerKeyPath[] = "SOFTWARE\\Orvantis\\";
 
-System::AnsiString MakerKeyPath() { return "SOFTWARE\\Orvantis\\"; }
+}  // namespace
 
 bool EndsWithBackslash(const System::AnsiString& text) {
   if (text.IsEmpty() || text.str().back() != '\\') return false;
@@ -40,23 +41,33 @@ System::AnsiString ProductKeyPath(const System::AnsiString& product) {
       const auto* record = reinterpret_cast<const Forms::THostProductKey*>(tag);
       if (!record->KeyPath.IsEmpty()) return record->KeyPath + "\\";
     }
-    return MakerKeyPath() + "Quillmark\\";
+    return System::AnsiString(kMakerKeyPath) + "Quillmark\\";
   }
   if (EndsWithBackslash(product)) return product;
-  return MakerKeyPath() + product + "\\";
+  return System::AnsiString(kMakerKeyPath) + product + "\\";
 }
 
-}  // namespace regutil
+System::AnsiString SettingKeyPath(const System::AnsiString& product,
+                                  const System::AnsiString& sub_key) {
+  return ProductKeyPath(product) + sub_key;
+}
+
+System::AnsiString MakerSettingKeyPath(const System::AnsiString& product,
+                                       const System::AnsiString& sub_key) {
+  return System::AnsiString(kMakerKeyPath) + product + "\\" + sub_key;
+}
+
+}  // namespace settings
 
 void SBREP_STDCALL SetHostProductKey(const char* key_path) {
   System::AnsiString path(key_path);
   // The record holds the path without its trailing backslash.
-  while (regutil::EndsWithBackslash(path))
+  while (settings::EndsWithBackslash(path))
     path = System::AnsiString(path.str().substr(0, path.str().size() - 1));
   if (path.IsEmpty()) {
     Forms::Application->Tag = 0;
     return;
   }
-  regutil::g_published_record.KeyPath = path;
-  Forms::Application->Tag = reinterpret_cast<std::intptr_t>(&regutil::g_published_record);
+  settings::g_published_record.KeyPath = path;
+  Forms::Application->Tag = reinterpret_cast<std::intptr_t>(&settings::g_published_record);
 }

@@ -1,9 +1,10 @@
-// The registry key below which a product's settings lie.
+// The registry key below which a product's settings lie, and the two ways a
+// setting key's path is made from it.
 #pragma once
 
 #include "sbrep/system.h"
 
-namespace regutil {
+namespace settings {
 
 // The product key path, relative to the local-machine hive, for `product`:
 // - empty: the key the host publishes through Forms::Application->Tag (read
@@ -16,11 +17,20 @@ namespace regutil {
 // nothing published.
 System::AnsiString ProductKeyPath(const System::AnsiString& product);
 
-// The "SOFTWARE\Orvantis\" branch below which every product key lies.
-System::AnsiString MakerKeyPath();
+// The setting key `sub_key` below the product key of `product`: the two
+// joined as they are (no separator added, nothing trimmed). The path of every
+// setting but the one below.
+System::AnsiString SettingKeyPath(const System::AnsiString& product,
+                                  const System::AnsiString& sub_key);
+
+// "SOFTWARE\Orvantis\" + product + "\" + sub_key, whatever `product` is and
+// whatever the host publishes: the one fixed path of the C++ export
+// RegistryGetValueNames.
+System::AnsiString MakerSettingKeyPath(const System::AnsiString& product,
+                                       const System::AnsiString& sub_key);
 
 // Whether the last character (not byte: in the ANSI code page a backslash byte
 // may end a Chinese character) of `text` is a backslash.
 bool EndsWithBackslash(const System::AnsiString& text);
 
-}  // namespace regutil
+}  // namespace settings
