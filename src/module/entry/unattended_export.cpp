@@ -224,12 +224,9 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatements(const char* source_
                                    path_length);
 }
 
-extern "C" SBREP_API int SBREP_STDCALL SbrepGetLastExportFailure(char* code, size_t code_size,
-                                                                 size_t* code_length,
-                                                                 char* arguments,
-                                                                 size_t arguments_size,
-                                                                 size_t* arguments_length,
-                                                                 int* count) {
+extern "C" SBREP_API int SBREP_STDCALL
+SbrepGetLastExportFailure(char* code, size_t code_size, size_t* code_length, char* arguments,
+                          size_t arguments_size, size_t* arguments_length, int* count) {
   if ((!code && code_size > 0) || (!arguments && arguments_size > 0)) return SBREP_ERROR_ARGUMENT;
   try {
     const entry::UnattendedFailure& failure = entry::LastUnattendedFailure();

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 

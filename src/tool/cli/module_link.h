@@ -48,8 +48,7 @@ struct ExportRun {
   std::function<std::optional<AnsiString>()> choose_folder;
   // Told the report dates of the two statements once the source was read,
   // before the folder is asked for.
-  std::function<void(const std::u16string& income_statement,
-                     const std::u16string& balance_sheet)>
+  std::function<void(const std::u16string& income_statement, const std::u16string& balance_sheet)>
       report_dates;
   bool dry_run = false;     // everything but the save
   bool no_clobber = false;  // a file at the path stops the run

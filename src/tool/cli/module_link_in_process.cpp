@@ -21,8 +21,7 @@ class ReadSettings : public host::HostSettings {
  public:
   explicit ReadSettings(const SettingsRead* read) : read_(read) {}
 
-  std::optional<AnsiString> ReadString(const AnsiString& sub_key,
-                                       const AnsiString& name) override {
+  std::optional<AnsiString> ReadString(const AnsiString& sub_key, const AnsiString& name) override {
     if (std::optional<std::u16string> wide = ReadWideString(sub_key, name)) {
       return platform::AnsiFromWide(*wide);
     }
@@ -86,8 +85,10 @@ ExportOutcome RunModuleExport(const ExportRun& run) {
   const host::SettingNames& names = host::Settings();
   ReadSettings read(run.settings_read);
   host::OverriddenHostSettings settings(read);
-  if (run.taxpayer_name) settings.SetString(names.tax_card_key, names.holder_name, *run.taxpayer_name);
-  if (run.taxpayer_code) settings.SetString(names.tax_card_key, names.holder_code, *run.taxpayer_code);
+  if (run.taxpayer_name)
+    settings.SetString(names.tax_card_key, names.holder_name, *run.taxpayer_name);
+  if (run.taxpayer_code)
+    settings.SetString(names.tax_card_key, names.holder_code, *run.taxpayer_code);
   if (run.period) {
     settings.SetInteger(names.system_key, names.year, run.period->first);
     settings.SetInteger(names.system_key, names.month, run.period->second);
@@ -96,15 +97,15 @@ ExportOutcome RunModuleExport(const ExportRun& run) {
     settings.SetString(names.data_interface_key, names.namespace_base, *run.namespace_base);
   }
   ToolUserInterface ui(run);
-  entry::ExportEnvironment environment{ui, settings, [&](const AnsiString& path) {
-                                         if (run.no_clobber && KindOfPath(path) != PathKind::kMissing) {
-                                           throw StopBeforeSave{ExportOutcome::Status::kExists, path};
-                                         }
-                                         if (run.dry_run) {
-                                           throw StopBeforeSave{ExportOutcome::Status::kWouldWrite,
-                                                                path};
-                                         }
-                                       }};
+  entry::ExportEnvironment environment{
+      ui, settings, [&](const AnsiString& path) {
+        if (run.no_clobber && KindOfPath(path) != PathKind::kMissing) {
+          throw StopBeforeSave{ExportOutcome::Status::kExists, path};
+        }
+        if (run.dry_run) {
+          throw StopBeforeSave{ExportOutcome::Status::kWouldWrite, path};
+        }
+      }};
   environment.report_dates = run.report_dates;
   ExportOutcome outcome;
   try {

@@ -140,8 +140,8 @@ ExportOutcome RunModuleExport(const ExportRun& run) {
   outcome.path = AnsiFromUtf8(path);
   switch (status) {
     case SBREP_OK:
-      outcome.status = run.dry_run ? ExportOutcome::Status::kWouldWrite
-                                   : ExportOutcome::Status::kWritten;
+      outcome.status =
+          run.dry_run ? ExportOutcome::Status::kWouldWrite : ExportOutcome::Status::kWritten;
       return outcome;
     case SBREP_ERROR_EXISTS:
       outcome.status = ExportOutcome::Status::kExists;
