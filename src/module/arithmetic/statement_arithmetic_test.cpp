@@ -12,8 +12,7 @@
 #include "arithmetic/decimal.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
-#include "source/balance_sheet_reader.h"
-#include "source/income_statement_reader.h"
+#include "source/filing_reader.h"
 
 namespace arithmetic {
 namespace {
@@ -30,12 +29,9 @@ const SampleLines& Sample() {
   static const SampleLines lines = [] {
     std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(
         platform::AnsiFromUtf8(SBREP_FIXTURES "/../../samples/sample_filing.xml"));
-    source::StatementHeader header;
-    source::IncomeStatementTable income;
-    source::ReadIncomeStatement(document->DocumentElement(), income, header);
-    source::BalanceSheetTable balance;
-    source::ReadBalanceSheet(*document, balance, header);
-    return SampleLines{BalanceSheetLines(balance), IncomeStatementLines(income)};
+    const source::FilingRead filing = source::ReadFiling(*document);
+    return SampleLines{BalanceSheetLines(filing.balance_sheet.table),
+                       IncomeStatementLines(filing.income_statement.table)};
   }();
   return lines;
 }

@@ -1,13 +1,17 @@
 #include "entry/source_check.h"
 
+#include <exception>
 #include <memory>
+#include <utility>
 
 #include "entry/filing_source.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
-#include "source/balance_sheet_reader.h"
+#include "source/filing_reader.h"
 
 namespace entry {
+
+using System::AnsiString;
 
 FaultKind KindOf(const Sysutils::Exception& error) {
   if (!error.Code().empty()) return {error.Code(), error.Arguments()};
@@ -27,26 +31,31 @@ SourceCheckReport CheckSource(const System::AnsiString& path) {
     return report;
   }
 
-  // The same order as the run: the balance sheet reader ends by making the
-  // document inactive, and nodes taken before stay valid.
-  try {
-    source::StatementHeader header;
-    source::IncomeStatementTable table;
-    report.income_statement.rows =
-        source::ReadIncomeStatement(document->DocumentElement(), table, header);
-    report.income_statement.report_date = std::move(header.ReportDate);
-    report.income_statement.table = std::move(table);
-  } catch (const Sysutils::Exception& error) {
-    report.income_statement = {error.Message(), {}, {}, {}, KindOf(error)};
+  source::FilingRead filing = source::ReadFiling(*document);
+  const auto failure = [](const std::exception_ptr& thrown, std::optional<AnsiString>& reason,
+                          FaultKind& kind) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const Sysutils::Exception& error) {
+      reason = error.Message();
+      kind = KindOf(error);
+    }
+  };
+  IncomeStatementCheck& income = report.income_statement;
+  if (filing.income_statement_failure) {
+    failure(filing.income_statement_failure, income.failure, income.failure_kind);
+  } else {
+    income.rows = filing.income_statement.rows;
+    income.report_date = std::move(filing.income_statement.header.ReportDate);
+    income.table = std::move(filing.income_statement.table);
   }
-  try {
-    source::StatementHeader header;
-    source::BalanceSheetTable table;
-    report.balance_sheet.items = source::ReadBalanceSheet(*document, table, header);
-    report.balance_sheet.report_date = std::move(header.ReportDate);
-    report.balance_sheet.table = std::move(table);
-  } catch (const Sysutils::Exception& error) {
-    report.balance_sheet = {error.Message(), {}, 0, {}, KindOf(error)};
+  BalanceSheetCheck& balance = report.balance_sheet;
+  if (filing.balance_sheet_failure) {
+    failure(filing.balance_sheet_failure, balance.failure, balance.failure_kind);
+  } else {
+    balance.items = filing.balance_sheet.items;
+    balance.report_date = std::move(filing.balance_sheet.header.ReportDate);
+    balance.table = std::move(filing.balance_sheet.table);
   }
   return report;
 }
