@@ -32,6 +32,7 @@
 #include "platform/user_interface.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
+#include "source/filing_limit.h"
 #include "source/filing_reader.h"
 #include "writer/output_file.h"
 #include "writer/statements_document.h"
@@ -217,7 +218,8 @@ std::string ComposeDocument(platform::XmlDocument& document) {
 void BM_LoadReadCompose(benchmark::State& state) {
   const System::AnsiString path = platform::AnsiFromUtf8(filing_path);
   for (auto _ : state) {
-    std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
+    std::unique_ptr<platform::XmlDocument> document =
+        platform::XmlDocument::Load(path, source::kFilingSourceLimit);
     document->SetActive(true);
     const std::string text = ComposeDocument(*document);
     if (text.empty()) {
@@ -232,7 +234,7 @@ BENCHMARK(BM_LoadReadCompose)->Unit(benchmark::kMicrosecond);
 // The document the filing gives, composed once for the benchmarks of the save.
 std::string FilingDocumentText() {
   const std::unique_ptr<platform::XmlDocument> document =
-      platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path));
+      platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path), source::kFilingSourceLimit);
   document->SetActive(true);
   return ComposeDocument(*document);
 }

@@ -5,34 +5,24 @@
 // exception, a hang) is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "arithmetic/statement_arithmetic.h"
+#include "host/host_settings.h"
+#include "host/host_settings_testing.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
-#include "host/host_settings.h"
+#include "source/filing_limit.h"
 #include "source/filing_reader.h"
 #include "writer/statements_document.h"
 
 namespace {
 
-// A store without any setting: the run's default namespace base.
-class NoSettings : public host::HostSettings {
- public:
-  std::optional<System::AnsiString> ReadString(const System::AnsiString&,
-                                               const System::AnsiString&) override {
-    return std::nullopt;
-  }
-  std::optional<int> ReadInteger(const System::AnsiString&, const System::AnsiString&) override {
-    return std::nullopt;
-  }
-};
-
+// The namespace base a store without the setting gives: the run's default.
 const std::u16string& DefaultNamespaceBase() {
   static const std::u16string base = [] {
-    NoSettings none;
+    host::testing::MemorySettings none;
     return host::ReadNamespaceBase(none);
   }();
   return base;
@@ -43,7 +33,8 @@ const std::u16string& DefaultNamespaceBase() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   try {
-    const auto document = platform::XmlDocument::LoadBytes(System::AnsiString("fuzz.xml"), bytes);
+    const auto document = platform::XmlDocument::LoadBytes(System::AnsiString("fuzz.xml"), bytes,
+                                                           source::kFilingSourceLimit);
     // Both readers run whatever the other made of the source.
     const source::FilingRead filing = source::ReadFiling(*document);
     filing.ThrowFirstFailure();

@@ -12,6 +12,7 @@
 #include "arithmetic/decimal.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
+#include "source/filing_limit.h"
 #include "source/filing_reader.h"
 
 namespace arithmetic {
@@ -28,7 +29,8 @@ struct SampleLines {
 const SampleLines& Sample() {
   static const SampleLines lines = [] {
     std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(
-        platform::AnsiFromUtf8(SBREP_FIXTURES "/../../samples/sample_filing.xml"));
+        platform::AnsiFromUtf8(SBREP_FIXTURES "/../../samples/sample_filing.xml"),
+        source::kFilingSourceLimit);
     const source::FilingRead filing = source::ReadFiling(*document);
     return SampleLines{BalanceSheetLines(filing.balance_sheet.table),
                        IncomeStatementLines(filing.income_statement.table)};

@@ -26,7 +26,8 @@ std::unique_ptr<platform::XmlDocument> Load(const AnsiString& path,
   if (file == SourceFile::kRequire) RequireSourceFile(path);
   // The load reads the file once and refuses more than kMaxSourceBytes itself,
   // whatever the file does meanwhile.
-  std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path, outline);
+  std::unique_ptr<platform::XmlDocument> document =
+      platform::XmlDocument::Load(path, outline, source::kFilingSourceLimit);
   document->SetActive(true);
   return document;
 }

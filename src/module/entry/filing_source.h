@@ -7,9 +7,12 @@
 
 #include "platform/xml_document.h"
 #include "sbrep/system.h"
+#include "source/filing_limit.h"
 #include "source/filing_reader.h"
 
 namespace entry {
+
+using source::kMaxSourceBytes;
 
 // Throws base::ExportFailure when `path` is empty or names no file.
 void RequireSourceFile(const System::AnsiString& path);
@@ -17,7 +20,7 @@ void RequireSourceFile(const System::AnsiString& path);
 // Loads the XML document at `path` and makes it active, whatever its document
 // element. Throws base::ExportFailure for a path that names no file,
 // Sysutils::EXmlError for a file that cannot be read, is larger than
-// kMaxSourceBytes (statement_export.h), breaks one of the input side's limits, is not
+// kMaxSourceBytes, breaks one of the input side's limits, is not
 // well-formed (with line and column) or has a DOCTYPE.
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const System::AnsiString& path);
 

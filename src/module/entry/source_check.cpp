@@ -20,6 +20,27 @@ FaultKind KindOf(const Sysutils::Exception& error) {
   return {"other", {}};
 }
 
+namespace {
+
+// One statement's part of the report from what its reader made of the source:
+// its failure, else its report date and table.
+template <typename Check, typename Read>
+void TakeStatement(Check& check, Read& read, const std::exception_ptr& failure) {
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const Sysutils::Exception& error) {
+      check.failure = error.Message();
+      check.failure_kind = KindOf(error);
+    }
+    return;
+  }
+  check.report_date = std::move(read.header.ReportDate);
+  check.table = std::move(read.table);
+}
+
+}  // namespace
+
 SourceCheckReport CheckSource(const System::AnsiString& path) {
   SourceCheckReport report;
   std::unique_ptr<platform::XmlDocument> document;
@@ -32,31 +53,10 @@ SourceCheckReport CheckSource(const System::AnsiString& path) {
   }
 
   source::FilingRead filing = source::ReadFiling(*document);
-  const auto failure = [](const std::exception_ptr& thrown, std::optional<AnsiString>& reason,
-                          FaultKind& kind) {
-    try {
-      std::rethrow_exception(thrown);
-    } catch (const Sysutils::Exception& error) {
-      reason = error.Message();
-      kind = KindOf(error);
-    }
-  };
-  IncomeStatementCheck& income = report.income_statement;
-  if (filing.income_statement_failure) {
-    failure(filing.income_statement_failure, income.failure, income.failure_kind);
-  } else {
-    income.rows = filing.income_statement.rows;
-    income.report_date = std::move(filing.income_statement.header.ReportDate);
-    income.table = std::move(filing.income_statement.table);
-  }
-  BalanceSheetCheck& balance = report.balance_sheet;
-  if (filing.balance_sheet_failure) {
-    failure(filing.balance_sheet_failure, balance.failure, balance.failure_kind);
-  } else {
-    balance.items = filing.balance_sheet.items;
-    balance.report_date = std::move(filing.balance_sheet.header.ReportDate);
-    balance.table = std::move(filing.balance_sheet.table);
-  }
+  TakeStatement(report.income_statement, filing.income_statement, filing.income_statement_failure);
+  report.income_statement.rows = filing.income_statement.rows;
+  TakeStatement(report.balance_sheet, filing.balance_sheet, filing.balance_sheet_failure);
+  report.balance_sheet.items = filing.balance_sheet.items;
   return report;
 }
 

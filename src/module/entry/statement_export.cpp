@@ -94,13 +94,17 @@ void Cancel(ExportOutcome& outcome) {
 
 }  // namespace
 
+// The export's whole road, one stage after the other: everything that can fail
+// on the settings or the source fails before the folder question, and nothing
+// is written before the path is known and accepted.
 ExportOutcome RunStatementExport(const char* source_path, ExportEnvironment& environment) {
   ExportOutcome outcome;
   try {
     const AnsiString path(source_path);
     RequireSourceFile(path);
     CreateHostContext(environment.settings, outcome.host);
-    const DocumentSettings values = ReadDocumentSettings(*outcome.host.tax_card, environment.settings);
+    const DocumentSettings values =
+        ReadDocumentSettings(*outcome.host.tax_card, environment.settings);
 
     const source::FilingRead filing = ReadFilingSource(path, SourceFile::kAlreadyRequired);
     filing.ThrowFirstFailure();
@@ -122,6 +126,7 @@ ExportOutcome RunStatementExport(const char* source_path, ExportEnvironment& env
     writer::SaveDocumentText(std::move(document_text), outcome.path);
     outcome.status = kExportSucceeded;
   } catch (...) {
+    // The run's values are released by now: only the outcome is left.
     outcome.status = kExportFailed;
     outcome.failure = std::current_exception();
     outcome.reason = CurrentReason();

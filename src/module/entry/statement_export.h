@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "entry/filing_source.h"  // kMaxSourceBytes
 #include "host/host_settings.h"
 #include "host/tolvane.h"
 #include "platform/user_interface.h"
@@ -18,11 +19,6 @@ using System::AnsiString;
 inline constexpr int kExportSucceeded = 0;
 inline constexpr int kExportFailed = -1;
 inline constexpr int kExportCancelled = -2;
-
-// Sources larger than this are refused by the XML load before they are parsed.
-// A real monthly filing has a few dozen kilobytes; the DLL lives in the host's
-// 32-bit process.
-inline constexpr unsigned long long kMaxSourceBytes = 2u << 20;
 
 // What a run needs from its surroundings: who answers the folder question and
 // where the tax card, the tax period and the namespace base come from.
@@ -45,8 +41,9 @@ struct HostContext {
 
 struct ExportOutcome {
   int status = kExportFailed;  // kExportSucceeded, kExportFailed or kExportCancelled
-  // The written file's full path; after a failure once it was composed (a
-  // save that failed, a path the caller refused), that path; else empty.
+  // The written file's full path; once it was composed, also after a failure
+  // (a save that failed, a path the caller refused) or a stop in before_save;
+  // else empty.
   AnsiString path;
   // Why the run failed or was cancelled; empty after a success.
   AnsiString reason;

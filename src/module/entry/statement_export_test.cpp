@@ -246,6 +246,28 @@ TEST_F(StatementExportTest, ACancelledFolderChoiceWritesNothingAndReturnsNoPath)
   EXPECT_TRUE(output_path_.IsEmpty());
 }
 
+// What a caller needs besides the status: the path it may still refuse, and
+// the filing's report dates without reading the source again.
+TEST_F(StatementExportTest, TheOutcomeCarriesThePathBeforeTheSaveAndTheReportDates) {
+  std::string filing = SmallFiling();
+  filing.replace(filing.find("2026-11-30"), 10, "2026-11-29");  // the income statement's
+  const std::string source = sources_.Write("filing.xml", filing);
+  AnsiString offered;
+  ExportEnvironment environment{ui_, settings_, [&](const AnsiString& path) {
+                                  offered = path;
+                                  return false;
+                                }};
+  const ExportOutcome outcome = RunStatementExport(source.c_str(), environment);
+  EXPECT_EQ(outcome.status, kExportCancelled);
+  const auto file = Expected("YDCWBB_91310105MA1FL2B63K_202611.XML");
+  EXPECT_EQ(platform::Utf8FromAnsi(offered.view()), file.string());
+  EXPECT_EQ(outcome.path.str(), offered.str());
+  EXPECT_EQ(FilesWritten(), 0u) << "a stop before the save writes nothing";
+  EXPECT_EQ(outcome.income_statement_report_date, u"2026-11-29");
+  EXPECT_EQ(outcome.balance_sheet_report_date, u"2026-11-30");
+  EXPECT_FALSE(outcome.failure);
+}
+
 TEST_F(StatementExportTest, ACodeThatCannotStandInAFileNameFailsWithNothingWritten) {
   const std::string source = sources_.Write("filing.xml", SmallFiling());
   for (const char* code :

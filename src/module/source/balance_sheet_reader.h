@@ -8,8 +8,8 @@
 namespace source {
 
 // Reads below the document element `root` (already checked to be "DZSBB").
-// Returns the number of items read. A structural defect throws base::ExportFailure, whose reason names the
-// element and the condition.
+// Returns the number of items read. A structural defect throws base::ExportFailure, whose reason
+// names the element and the condition.
 int ReadBalanceSheet(const platform::XmlNode& root, BalanceSheetTable& table,
                      StatementHeader& header);
 

@@ -158,7 +158,8 @@ TEST_P(BalanceSheetFails, WithTheReason) {
   BalanceSheetTable table;
   StatementHeader header;
 
-  EXPECT_EQ(FailureOf([&] { ReadBalanceSheet(document.DocumentElement(), table, header); }), c.reason);
+  EXPECT_EQ(FailureOf([&] { ReadBalanceSheet(document.DocumentElement(), table, header); }),
+            c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,7 +200,8 @@ TEST(BalanceSheetOverflow, FillsNoRowBeforeFailing) {
   BalanceSheetTable table;
   StatementHeader header;
 
-  EXPECT_NE(FailureOf([&] { ReadBalanceSheet(document.DocumentElement(), table, header); }), std::nullopt);
+  EXPECT_NE(FailureOf([&] { ReadBalanceSheet(document.DocumentElement(), table, header); }),
+            std::nullopt);
   testing::ExpectTableEmpty(table);
 }
 

@@ -10,26 +10,35 @@ void FilingRead::ThrowFirstFailure() const {
   if (balance_sheet_failure) std::rethrow_exception(balance_sheet_failure);
 }
 
+namespace {
+
+// Runs `reader` on `read`; a failure is kept in `failure` and leaves `read`
+// empty, as a statement whose reader failed is reported.
+template <typename Read, typename Reader>
+void ReadStatement(Read& read, std::exception_ptr& failure, Reader&& reader) {
+  try {
+    reader(read);
+  } catch (const Sysutils::Exception&) {
+    failure = std::current_exception();
+    read = Read{};
+  }
+}
+
+}  // namespace
+
 FilingRead ReadFiling(platform::XmlDocument& document, FilingParts parts) {
   FilingRead read;
   const platform::XmlNode root = document.DocumentElement();
   if (parts != FilingParts::kBalanceSheet) {
-    IncomeStatementRead& income = read.income_statement;
-    try {
-      income.rows = ReadIncomeStatement(root, income.table, income.header);
-    } catch (const Sysutils::Exception&) {
-      read.income_statement_failure = std::current_exception();
-      income = IncomeStatementRead{};
-    }
+    ReadStatement(read.income_statement, read.income_statement_failure,
+                  [&](IncomeStatementRead& income) {
+                    income.rows = ReadIncomeStatement(root, income.table, income.header);
+                  });
   }
   if (parts != FilingParts::kIncomeStatement) {
-    BalanceSheetRead& balance = read.balance_sheet;
-    try {
+    ReadStatement(read.balance_sheet, read.balance_sheet_failure, [&](BalanceSheetRead& balance) {
       balance.items = ReadBalanceSheet(root, balance.table, balance.header);
-    } catch (const Sysutils::Exception&) {
-      read.balance_sheet_failure = std::current_exception();
-      balance = BalanceSheetRead{};
-    }
+    });
   }
   document.SetActive(false);
   return read;

@@ -10,6 +10,7 @@
 
 #include "platform/text.h"
 #include "platform/xml_document.h"
+#include "source/filing_limit.h"
 #include "source/filing_reader.h"
 #include "writer/statements_document.h"
 
@@ -229,7 +230,8 @@ class SampleFilingGolden : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(SampleFilingGolden, WholeDocumentMatchesTheExpectedFile) {
   const GoldenCase& c = GetParam();
   const std::string fixtures = SBREP_FIXTURES;
-  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(fixtures + "/" + c.filing));
+  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(fixtures + "/" + c.filing),
+                                              source::kFilingSourceLimit);
   ASSERT_EQ(document->DocumentElement().NodeName(), u"DZSBB");
 
   const source::FilingRead filing = source::ReadFiling(*document);

@@ -373,12 +373,13 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   }
 
   TerminalUserInterface ui(parsed->Value("--out"), dry_run, parsed->Has("--no-clobber"));
-  entry::ExportEnvironment environment{
-      ui, settings, [&](const AnsiString& path) { return ui.BeforeSave(path); }};
+  entry::ExportEnvironment environment{ui, settings,
+                                       [&](const AnsiString& path) { return ui.BeforeSave(path); }};
   // The run's failure itself, not only its text, so that it can be said in the
   // user's language.
   AnsiString reason;
-  const entry::ExportOutcome outcome = entry::RunStatementExport(input->Path().c_str(), environment);
+  const entry::ExportOutcome outcome =
+      entry::RunStatementExport(input->Path().c_str(), environment);
   const int result = outcome.status;
   try {
     if (outcome.failure) std::rethrow_exception(outcome.failure);

@@ -109,10 +109,10 @@ std::vector<ShownStatement> LoadShownStatements(const System::AnsiString& path,
 
   std::vector<ShownStatement> shown;
   if (root_name == kSourceRoot) {
-    const source::FilingRead filing = source::ReadFiling(
-        *document, balance && income ? source::FilingParts::kBoth
-                   : balance         ? source::FilingParts::kBalanceSheet
-                                     : source::FilingParts::kIncomeStatement);
+    const source::FilingRead filing =
+        source::ReadFiling(*document, balance && income ? source::FilingParts::kBoth
+                                      : balance         ? source::FilingParts::kBalanceSheet
+                                                        : source::FilingParts::kIncomeStatement);
     filing.ThrowFirstFailure();
     if (balance) shown.push_back(BalanceSheetFromSource(filing.balance_sheet));
     if (income) {
