@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system_testing.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 #include "unprivileged.h"

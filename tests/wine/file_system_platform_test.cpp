@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/file_system_testing.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 

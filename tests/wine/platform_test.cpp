@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/file_system_testing.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 #include "sbrep/sysutils.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/export_failure.h"
+#include "cli/failure_text_testing.h"
 #include "cli/messages.h"
 #include "entry/filing_source.h"
 #include "platform/failure_codes.h"
