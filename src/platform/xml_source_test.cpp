@@ -13,6 +13,7 @@
 #include "platform/source_file.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace platform {
 namespace {
@@ -191,13 +192,6 @@ TEST(XmlSource, EnforcesLimitsAndStructureAndRefusesADoctype) {
 
 class XmlSourceFile : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_source_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string Write(const std::string& bytes) {
     const std::string path = folder_ + "/s.xml";
     std::ofstream(path, std::ios::binary) << bytes;
@@ -213,7 +207,8 @@ class XmlSourceFile : public testing::Test {
     return "read";
   }
 
-  std::string folder_;
+  sbrep::testing::TempDir temp_{"sbrep_source_"};
+  std::string folder_ = temp_.path().string();
 };
 
 TEST_F(XmlSourceFile, ReadsUpToTheLimitAndNoFurther) {
