@@ -14,19 +14,13 @@
 #include "platform/text.h"
 #include "platform/xml_source_testing.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace platform {
 namespace {
 
 class XmlDocumentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_xml_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Writes `bytes` to a file of the temporary folder and returns its narrow path.
   AnsiString Write(std::string_view bytes, std::string_view name = "source.xml") {
     const std::string path = folder_ + "/" + std::string(name);
@@ -45,7 +39,8 @@ class XmlDocumentTest : public ::testing::Test {
     return {};
   }
 
-  std::string folder_;
+  sbrep::testing::TempDir temp_{"sbrep_xml_"};
+  std::string folder_ = temp_.path().string();
 };
 
 struct MalformedCase {

@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/xml_source_testing.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace platform {
 namespace {
@@ -194,13 +195,6 @@ TEST(XmlSource, EnforcesLimitsAndStructureAndRefusesADoctype) {
 
 class XmlSourceFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_source_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string Write(const std::string& bytes) {
     const std::string path = folder_ + "/s.xml";
     std::ofstream(path, std::ios::binary) << bytes;
@@ -216,7 +210,8 @@ class XmlSourceFile : public ::testing::Test {
     return "read";
   }
 
-  std::string folder_;
+  sbrep::testing::TempDir temp_{"sbrep_source_"};
+  std::string folder_ = temp_.path().string();
 };
 
 TEST_F(XmlSourceFile, ReadsUpToTheLimitAndNoFurther) {

@@ -8,6 +8,7 @@
 #include "host/host_settings_testing.h"
 #include "host/tolvane.h"
 #include "platform/file_system.h"
+#include "platform/file_system_testing.h"
 #include "platform/user_interface_testing.h"
 #include "sbrep/sbrep.h"
 #include "sbrep/sysutils.h"
