@@ -118,35 +118,35 @@ int RunUnattendedExport(const UnattendedRequest& request,
         }
         if (request.flags & SBREP_EXPORT_DRY_RUN) {
           stop = Stop::kDryRun;
-          throw base::ExportFailure(AnsiFromUtf8("只是试运行，没有写文件"));
+          return false;
         }
+        return true;
       }};
 
   const std::lock_guard<std::recursive_mutex> lock(StatementRunMutex());
-  // As RunStatementExportCatching, keeping the failure's code and arguments.
-  int result = kExportFailed;
-  reason = AnsiString();
-  try {
-    result = RunStatementExport(request.source_path.c_str(), environment);
-  } catch (const Sysutils::Exception& error) {
-    reason = error.Message();
-    const FaultKind kind = KindOf(error);
-    LastUnattendedFailure() = {kind.code, kind.arguments};
-  } catch (const std::bad_alloc&) {
-    reason = AnsiFromUtf8("内存不足");
-  } catch (const std::exception& error) {
-    reason = error.what();
-  }
-  output_path = OutputPath;
-  if (result == kExportSucceeded) return SBREP_OK;
-  if (stop != Stop::kNone) {
-    LastUnattendedFailure() = UnattendedFailure();
-    if (stop == Stop::kTooLong) return SBREP_ERROR_BUFFER;
-    if (stop == Stop::kExists) return SBREP_ERROR_EXISTS;
+  const ExportOutcome outcome = RunStatementExport(request.source_path.c_str(), environment);
+  PublishHostContext(outcome.host);
+  output_path = outcome.path;
+  reason = outcome.reason;
+  if (outcome.status == kExportSucceeded) return SBREP_OK;
+  if (stop == Stop::kDryRun && outcome.status == kExportCancelled) {
     reason = AnsiString();
     return SBREP_OK;
   }
-  if (LastUnattendedFailure().code.empty()) LastUnattendedFailure().code = "other";
+  if (stop == Stop::kTooLong) return SBREP_ERROR_BUFFER;
+  if (stop == Stop::kExists) return SBREP_ERROR_EXISTS;
+  // The failure's code and arguments, for a caller that words it itself.
+  UnattendedFailure& failure = LastUnattendedFailure();
+  failure.code = "other";
+  if (outcome.failure) {
+    try {
+      std::rethrow_exception(outcome.failure);
+    } catch (const Sysutils::Exception& error) {
+      const FaultKind kind = KindOf(error);
+      failure = {kind.code, kind.arguments};
+    } catch (...) {
+    }
+  }
   return SBREP_ERROR_EXPORT;
 }
 

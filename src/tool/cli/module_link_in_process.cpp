@@ -1,5 +1,6 @@
 // The module's code compiled into the tool: the run itself, with the settings
 // the tool has read already and its folder question.
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
+#include "sbrep/sysutils.h"
 
 namespace cli {
 namespace {
@@ -66,12 +68,6 @@ class ToolUserInterface : public platform::UserInterface {
   const ExportRun& run_;
 };
 
-// Ends a run at its last step, where a dry run or a kept file stops it.
-struct StopBeforeSave {
-  ExportOutcome::Status status;
-  AnsiString path;
-};
-
 }  // namespace
 
 void UseSettingsStore(const AnsiString& path) { platform::SetRegistryStorePath(path); }
@@ -97,25 +93,35 @@ ExportOutcome RunModuleExport(const ExportRun& run) {
     settings.SetString(names.data_interface_key, names.namespace_base, *run.namespace_base);
   }
   ToolUserInterface ui(run);
+  // Where the run stopped at its last step, before the save.
+  std::optional<ExportOutcome::Status> stop;
   entry::ExportEnvironment environment{
       ui, settings, [&](const AnsiString& path) {
         if (run.no_clobber && KindOfPath(path) != PathKind::kMissing) {
-          throw StopBeforeSave{ExportOutcome::Status::kExists, path};
+          stop = ExportOutcome::Status::kExists;
+          throw Sysutils::Exception(path);
         }
-        if (run.dry_run) {
-          throw StopBeforeSave{ExportOutcome::Status::kWouldWrite, path};
-        }
+        if (run.dry_run) stop = ExportOutcome::Status::kWouldWrite;
+        return !run.dry_run;
       }};
-  environment.report_dates = run.report_dates;
+  const entry::ExportOutcome ran = entry::RunStatementExport(run.source_path.c_str(), environment);
+  if (run.report_dates &&
+      (!ran.income_statement_report_date.empty() || !ran.balance_sheet_report_date.empty())) {
+    run.report_dates(ran.income_statement_report_date, ran.balance_sheet_report_date);
+  }
   ExportOutcome outcome;
-  try {
-    const int result = entry::RunStatementExport(run.source_path.c_str(), environment);
-    outcome.status = result == entry::kExportSucceeded ? ExportOutcome::Status::kWritten
-                                                       : ExportOutcome::Status::kCancelled;
-    outcome.path = entry::OutputPath;
-  } catch (const StopBeforeSave& stop) {
-    outcome.status = stop.status;
-    outcome.path = stop.path;
+  outcome.path = ran.path;
+  if (stop) {
+    outcome.status = *stop;
+  } else if (ran.status == entry::kExportSucceeded) {
+    outcome.status = ExportOutcome::Status::kWritten;
+  } else if (ran.status == entry::kExportCancelled) {
+    outcome.status = ExportOutcome::Status::kCancelled;
+  } else if (ran.failure) {
+    // Said by the caller, from the failure itself.
+    std::rethrow_exception(ran.failure);
+  } else {
+    outcome.module_text = ran.reason;
   }
   return outcome;
 }
