@@ -85,11 +85,8 @@ int GuardUnattended(const std::function<int()>& body) noexcept {
   }
 }
 
-int RunUnattendedExport(const UnattendedRequest& request,
-                        const std::function<bool(const AnsiString&)>& path_fits,
-                        AnsiString& output_path, AnsiString& reason) {
+void LayGivenValues(const UnattendedRequest& request, host::OverriddenHostSettings& settings) {
   const host::SettingNames& names = host::Settings();
-  host::OverriddenHostSettings settings(host::RegistryHostSettings());
   if (request.taxpayer_name) {
     settings.SetString(names.tax_card_key, names.holder_name, *request.taxpayer_name);
   }
@@ -103,6 +100,13 @@ int RunUnattendedExport(const UnattendedRequest& request,
   if (request.namespace_base) {
     settings.SetString(names.data_interface_key, names.namespace_base, *request.namespace_base);
   }
+}
+
+int RunUnattendedExport(const UnattendedRequest& request,
+                        const std::function<bool(const AnsiString&)>& path_fits,
+                        AnsiString& output_path, AnsiString& reason) {
+  host::OverriddenHostSettings settings(host::RegistryHostSettings());
+  LayGivenValues(request, settings);
   GivenFolderUserInterface ui(request.output_folder);
   // Why the run ended at its last step without a failure of its own.
   enum class Stop { kNone, kTooLong, kDryRun, kExists } stop = Stop::kNone;

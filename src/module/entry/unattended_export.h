@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_settings.h"
 #include "sbrep/export_statements.h"
 #include "sbrep/system.h"
 
@@ -36,6 +37,10 @@ struct UnattendedRequest {
   std::optional<std::pair<int, int>> period;  // year, month
   unsigned int flags = 0;                     // SBREP_EXPORT_...
 };
+
+// The values `request` gives (taxpayer, period, namespace base) laid over
+// `settings`; the folder and the flags are not settings.
+void LayGivenValues(const UnattendedRequest& request, host::OverriddenHostSettings& settings);
 
 // The code and arguments of the last failed run of an unattended export on
 // this thread (empty code after any other result).

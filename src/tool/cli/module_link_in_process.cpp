@@ -8,6 +8,7 @@
 #include "cli/module_link.h"
 #include "cli/source_input.h"
 #include "entry/statement_export.h"
+#include "entry/unattended_export.h"
 #include "host/host_settings.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -78,20 +79,14 @@ std::vector<platform::TRegistry::Value> ReadStoredSettings(const AnsiString& sub
 }
 
 ExportOutcome RunModuleExport(const ExportRun& run) {
-  const host::SettingNames& names = host::Settings();
   ReadSettings read(run.settings_read);
   host::OverriddenHostSettings settings(read);
-  if (run.taxpayer_name)
-    settings.SetString(names.tax_card_key, names.holder_name, *run.taxpayer_name);
-  if (run.taxpayer_code)
-    settings.SetString(names.tax_card_key, names.holder_code, *run.taxpayer_code);
-  if (run.period) {
-    settings.SetInteger(names.system_key, names.year, run.period->first);
-    settings.SetInteger(names.system_key, names.month, run.period->second);
-  }
-  if (run.namespace_base) {
-    settings.SetString(names.data_interface_key, names.namespace_base, *run.namespace_base);
-  }
+  entry::UnattendedRequest given;
+  given.taxpayer_name = run.taxpayer_name;
+  given.taxpayer_code = run.taxpayer_code;
+  given.namespace_base = run.namespace_base;
+  given.period = run.period;
+  entry::LayGivenValues(given, settings);
   ToolUserInterface ui(run);
   // Where the run stopped at its last step, before the save.
   std::optional<ExportOutcome::Status> stop;
