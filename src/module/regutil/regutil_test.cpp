@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "sbrep/settings.h"
 #include "sbrep/sysutils.h"
+#include "settings_store.h"
 
 namespace {
 
@@ -30,18 +31,11 @@ std::string U(const AnsiString& narrow) { return platform::Utf8FromAnsi(narrow.v
 constexpr const char* kQuillmark = "SOFTWARE\\Orvantis\\Quillmark\\";
 
 // A store file of its own for every test, and no published product key.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public sbrep::testing::SettingsStoreTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_settings_XXXXXX";
-    folder_ = mkdtemp(pattern);
-    store_ = folder_ / "registry.db";
-    platform::SetRegistryStorePath(platform::AnsiFromUtf8(store_.string()));
-  }
   void TearDown() override {
     SetHostProductKey(nullptr);
-    platform::SetRegistryStorePath(AnsiString());
-    fs::remove_all(folder_);
+    SettingsStoreTest::TearDown();
   }
 
   // The value as the registry holds it afterwards, or what it says when it
@@ -84,9 +78,6 @@ class SettingsTest : public ::testing::Test {
               SQLITE_OK);
     sqlite3_close(db);
   }
-
-  fs::path folder_;
-  fs::path store_;
 };
 
 // What each get and put gives for each kind of stored value.
