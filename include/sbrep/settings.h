@@ -184,8 +184,7 @@ SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepF
  * SBREP_VALUE_STRING, the empty text for every other kind. */
 SBREP_API int SBREP_STDCALL SbrepRegistryReadString(const char* sub_key, const char* value_name,
                                                     const char* product, char* buffer,
-                                                    size_t buffer_size, size_t* length,
-                                                    int* kind);
+                                                    size_t buffer_size, size_t* length, int* kind);
 
 /* The 32-bit integer value into `*value` (may be null) when `*kind` is
  * SBREP_VALUE_INTEGER; for every other kind `*value` is left as it was. */

@@ -15,9 +15,7 @@ namespace sbrep::testing {
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetRegistryStorePath(platform::AnsiFromUtf8(store_.string()));
-  }
+  void SetUp() override { platform::SetRegistryStorePath(platform::AnsiFromUtf8(store_.string())); }
   void TearDown() override { platform::SetRegistryStorePath(System::AnsiString()); }
 
   TempDir temp_;
