@@ -19,7 +19,6 @@
 
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
-#include "settings_store.h"
 #include "unprivileged.h"
 
 namespace platform {
@@ -30,8 +29,18 @@ namespace fs = std::filesystem;
 AnsiString N(const char* utf8) { return AnsiFromUtf8(utf8); }
 
 // A store file of its own for every test.
-class RegistryTest : public sbrep::testing::SettingsStoreTest {
+class RegistryTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sbrep_registry_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    store_ = folder_ / "registry.db";
+    SetRegistryStorePath(AnsiFromUtf8(store_.string()));
+  }
+  void TearDown() override {
+    SetRegistryStorePath(AnsiString());
+    fs::remove_all(folder_);
+  }
 
   // Runs SQL straight on the store file, as the sqlite3 tool would.
   void Sql(const std::string& sql) {
@@ -70,6 +79,9 @@ class RegistryTest : public sbrep::testing::SettingsStoreTest {
     EXPECT_FALSE(elsewhere.OpenKeyReadOnly("Software"));
     SetRegistryStorePath(AnsiFromUtf8(store_.string()));
   }
+
+  fs::path folder_;
+  fs::path store_;
 };
 
 std::string FileBytes(const fs::path& path) {
