@@ -1,6 +1,7 @@
 /* The settings exports for callers in C and in any language that can call a C
  * function: the same registry values and form positions as the C++ exports of
- * sbrep/regutil.h, which they call, in C types. Valid C99 and C++.
+ * sbrep/regutil.h, which they call, in C types; and read-only calls that the
+ * C++ exports do not have. Valid C99 and C++.
  *
  * Conventions of every function here:
  *  1. The standard Windows calling convention (SBREP_STDCALL), exported under
