@@ -1,6 +1,7 @@
 /* The settings exports for callers in C and in any language that can call a C
  * function: the same registry values and form positions as the C++ exports of
- * sbrep/regutil.h, which they call, in C types. Valid C99 and C++.
+ * sbrep/regutil.h, which they call, in C types; and read-only calls that the
+ * C++ exports do not have. Valid C99 and C++.
  *
  * Conventions of every function here:
  *  1. The standard Windows calling convention (SBREP_STDCALL), exported under
@@ -184,8 +185,7 @@ SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepF
  * SBREP_VALUE_STRING, the empty text for every other kind. */
 SBREP_API int SBREP_STDCALL SbrepRegistryReadString(const char* sub_key, const char* value_name,
                                                     const char* product, char* buffer,
-                                                    size_t buffer_size, size_t* length,
-                                                    int* kind);
+                                                    size_t buffer_size, size_t* length, int* kind);
 
 /* The 32-bit integer value into `*value` (may be null) when `*kind` is
  * SBREP_VALUE_INTEGER; for every other kind `*value` is left as it was. */

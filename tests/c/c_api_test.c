@@ -302,9 +302,9 @@ static void TestReadOnly(void) {
   /* A missing value, a missing key: nothing found, and no key made. */
   CHECK_INT(SbrepRegistryReadInteger("R", "none", PRODUCT, &number, &kind), SBREP_OK);
   CHECK_INT(kind, SBREP_VALUE_MISSING);
-  CHECK_INT(SbrepRegistryReadString("Nowhere\\Deeper", "v", PRODUCT, buffer, sizeof buffer, NULL,
-                                    &kind),
-            SBREP_OK);
+  CHECK_INT(
+      SbrepRegistryReadString("Nowhere\\Deeper", "v", PRODUCT, buffer, sizeof buffer, NULL, &kind),
+      SBREP_OK);
   CHECK_INT(kind, SBREP_VALUE_MISSING);
   CHECK_TEXT(SbrepGetLastSettingsError(), "");
   CHECK_INT(SbrepRegistryReadValueNames("Nowhere", PRODUCT, buffer, sizeof buffer, &length, &count,
@@ -312,9 +312,9 @@ static void TestReadOnly(void) {
             SBREP_OK);
   CHECK_INT(found, 0);
   CHECK_INT(count, 0);
-  CHECK_INT(SbrepRegistryReadValueNames("R", PRODUCT, buffer, sizeof buffer, &length, &count,
-                                        &found),
-            SBREP_OK);
+  CHECK_INT(
+      SbrepRegistryReadValueNames("R", PRODUCT, buffer, sizeof buffer, &length, &count, &found),
+      SBREP_OK);
   CHECK_INT(found, 1);
   CHECK_INT(count, 2);
   CHECK(HasName(buffer, count, "text"));

@@ -122,9 +122,9 @@ TEST_F(SettingsCHostTest, TheReadOnlyCallsReportTheKindAndCreateNoKey) {
   EXPECT_EQ(kind, SBREP_VALUE_STRING);
   EXPECT_EQ(FromCp936(buffer), L"北京示例科技有限公司");
   int number = 0;
-  EXPECT_EQ(read_integer_(ToCp936(L"系统参数").c_str(), ToCp936(L"所属年度").c_str(), "", &number,
-                          &kind),
-            SBREP_OK);
+  EXPECT_EQ(
+      read_integer_(ToCp936(L"系统参数").c_str(), ToCp936(L"所属年度").c_str(), "", &number, &kind),
+      SBREP_OK);
   EXPECT_EQ(kind, SBREP_VALUE_INTEGER);
   EXPECT_EQ(number, 2026);
   EXPECT_EQ(read_string_("B", "blob", "", buffer, sizeof buffer, nullptr, &kind), SBREP_OK);
@@ -139,9 +139,9 @@ TEST_F(SettingsCHostTest, TheReadOnlyCallsReportTheKindAndCreateNoKey) {
             SBREP_OK);
   EXPECT_EQ(found, 0);
   HKEY probe = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kProductKey + L"\\Nowhere").c_str(), 0, KEY_READ,
-                          &probe),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kProductKey + L"\\Nowhere").c_str(), 0, KEY_READ, &probe),
+      ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

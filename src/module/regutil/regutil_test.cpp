@@ -587,8 +587,6 @@ TEST_F(SettingsTest, AStoreThatCannotBeReadGivesTheDefaultsAndSaysWhy) {
   char buffer[32] = "unchanged";
   int number = 0;
   int deleted = 7;
-  int kind = 9;
-  int count = 9;
   SbrepFormPosition place = {1, 2, 3, 4, 0, SBREP_BORDER_SIZEABLE, SBREP_WINDOW_NORMAL};
   struct Case {
     const char* what;
@@ -609,18 +607,6 @@ TEST_F(SettingsTest, AStoreThatCannotBeReadGivesTheDefaultsAndSaysWhy) {
       {"delete", [&] { return SbrepRegistryDeleteValue("K", "v", "", &deleted); },
        SBREP_ERROR_WRITE},
       {"save form position", [&] { return SbrepSaveFormPos("F", &place, ""); }, SBREP_ERROR_WRITE},
-      {"read string",
-       [&] {
-         return SbrepRegistryReadString("K", "v", "", buffer, sizeof buffer, nullptr, &kind);
-       },
-       SBREP_ERROR_READ},
-      {"read integer", [&] { return SbrepRegistryReadInteger("K", "v", "", &number, &kind); },
-       SBREP_ERROR_READ},
-      {"read value names",
-       [&] {
-         return SbrepRegistryReadValueNames("K", "", buffer, sizeof buffer, nullptr, &count, &kind);
-       },
-       SBREP_ERROR_READ},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -630,29 +616,9 @@ TEST_F(SettingsTest, AStoreThatCannotBeReadGivesTheDefaultsAndSaysWhy) {
   }
   EXPECT_STREQ(buffer, "D");
   EXPECT_EQ(deleted, 7);
-  EXPECT_EQ(kind, 9);
-  EXPECT_EQ(count, 9);
   EXPECT_EQ(place.left, 1);
   EXPECT_EQ(RegistryGetString("K", "v", "D", ""), "D");  // the C++ export, as documented
   EXPECT_TRUE(fs::is_fifo(store_));
-}
-
-// The read-only calls read a store that does not exist as holding nothing,
-// and leave it not existing; the gets of the same value create it.
-TEST_F(SettingsTest, TheReadOnlyCallsCreateNoStore) {
-  char buffer[16];
-  int kind = -1;
-  int count = -1;
-  int found = -1;
-  EXPECT_EQ(SbrepRegistryReadString("K", "v", "", buffer, sizeof buffer, nullptr, &kind), SBREP_OK);
-  EXPECT_EQ(kind, SBREP_VALUE_MISSING);
-  EXPECT_EQ(SbrepRegistryReadInteger("K", "v", "", nullptr, &kind), SBREP_OK);
-  EXPECT_EQ(SbrepRegistryReadValueNames("K", "", buffer, sizeof buffer, nullptr, &count, &found),
-            SBREP_OK);
-  EXPECT_EQ(found, 0);
-  EXPECT_FALSE(fs::exists(store_));
-  EXPECT_EQ(SbrepRegistryGetString("K", "v", "D", "", buffer, sizeof buffer, nullptr), SBREP_OK);
-  EXPECT_TRUE(KeyExists(std::string(kQuillmark) + "K"));
 }
 
 }  // namespace

@@ -357,8 +357,7 @@ SBREP_API int SBREP_STDCALL SbrepSaveFormPos(const char* form_name, const SbrepF
 
 SBREP_API int SBREP_STDCALL SbrepRegistryReadString(const char* sub_key, const char* value_name,
                                                     const char* product, char* buffer,
-                                                    size_t buffer_size, size_t* length,
-                                                    int* kind) {
+                                                    size_t buffer_size, size_t* length, int* kind) {
   return GuardedRead([&]() -> int {
     const settings::StoredValue value = ReadOnly(sub_key, value_name, product);
     if (kind) *kind = KindCode(settings::KindOf(value));

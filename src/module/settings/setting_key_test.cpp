@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 #include "settings/product_key.h"
+#include "settings_store.h"
 
 namespace settings {
 namespace {
@@ -18,22 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegDataType;
 
-class SettingKeyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_setting_key_XXXXXX";
-    folder_ = mkdtemp(pattern);
-    store_ = folder_ / "registry.db";
-    platform::SetRegistryStorePath(AnsiString(store_.string()));
-  }
-  void TearDown() override {
-    platform::SetRegistryStorePath(AnsiString());
-    fs::remove_all(folder_);
-  }
-
-  fs::path folder_;
-  fs::path store_;
-};
+using SettingKeyTest = sbrep::testing::SettingsStoreTest;
 
 // Only kCreate makes anything: not even the store file comes into being for
 // the other two, and a read-only key refuses writes.

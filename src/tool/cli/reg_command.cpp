@@ -131,8 +131,10 @@ int Get(const RegOptions& options, const AnsiString& path) {
     PrintErr("sbrep reg: " + Text(Message::kNoValue, {name, path}));
   } else {
     AnsiString hint;
-    if (value.kind == RegDataType::kInteger) hint = Text(Message::kTryInteger);
-    if (value.kind == RegDataType::kString) hint = Text(Message::kTryWithoutInteger);
+    if (!options.integer && value.kind == RegDataType::kInteger) hint = Text(Message::kTryInteger);
+    if (options.integer && value.kind == RegDataType::kString) {
+      hint = Text(Message::kTryWithoutInteger);
+    }
     PrintErr("sbrep reg: " +
              Text(options.integer ? Message::kNotAnInteger : Message::kNotAString, {name, path}) +
              hint);
