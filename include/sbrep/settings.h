@@ -60,8 +60,10 @@ enum {
   SBREP_ERROR_INTERNAL = 5,
   /* Only from the read-only calls below: the registry could not be read
    * (natively: the store busy past its wait, damaged, not a regular file, no
-   * store of this version), so nothing is known of the value. */
-  SBREP_ERROR_READ = 6
+   * store of this version), so nothing is known of the value. 6 and 7 are
+   * the export functions' (sbrep/export_statements.h): every status of the
+   * module's C calls has a value of its own. */
+  SBREP_ERROR_READ = 8
 };
 
 /* What a read-only call found (`*kind`). */

@@ -110,6 +110,10 @@ ExportOutcome RunStatementExport(const char* source_path, ExportEnvironment& env
     filing.ThrowFirstFailure();
     outcome.income_statement_report_date = filing.income_statement.header.ReportDate;
     outcome.balance_sheet_report_date = filing.balance_sheet.header.ReportDate;
+    if (environment.filing_read) {
+      environment.filing_read(outcome.income_statement_report_date,
+                              outcome.balance_sheet_report_date);
+    }
     std::string document_text =
         writer::ComposeStatementsDocument(filing, values.taxpayer_name, values.namespace_base);
 

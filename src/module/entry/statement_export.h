@@ -30,6 +30,12 @@ struct ExportEnvironment {
   // run); it may also throw to end the run as failed (a caller that cannot take
   // the path back must not get a file it cannot name).
   std::function<bool(const AnsiString& output_path)> before_save = {};
+  // When set, called with the statements' report dates once the filing is read,
+  // before the folder question: a caller may warn about the dates while the
+  // user can still cancel.
+  std::function<void(const std::u16string& income_statement_report_date,
+                     const std::u16string& balance_sheet_report_date)>
+      filing_read = {};
 };
 
 // The host objects a run made. Either is null when the run ended before it was

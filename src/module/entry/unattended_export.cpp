@@ -18,6 +18,13 @@
 #include "platform/user_interface.h"
 #include "sbrep/export_statements.h"
 
+// A caller that reads a status without knowing which family of calls gave it
+// must still tell them apart.
+static_assert(int{SBREP_ERROR_EXPORT} != int{SBREP_ERROR_READ} &&
+              int{SBREP_ERROR_EXISTS} != int{SBREP_ERROR_READ} &&
+              int{SBREP_ERROR_EXPORT} > int{SBREP_ERROR_INTERNAL} &&
+              int{SBREP_ERROR_EXISTS} > int{SBREP_ERROR_INTERNAL});
+
 namespace entry {
 namespace {
 

@@ -46,8 +46,9 @@ struct ExportRun {
   // The output folder (a full path), or nothing when the user cancelled. May
   // throw Sysutils::Exception for a folder that cannot be used.
   std::function<std::optional<AnsiString>()> choose_folder;
-  // Told the report dates of the two statements when the source was read
-  // (in process once the run is over, through the library before it starts).
+  // Told the report dates of the two statements once the source is read, before
+  // the folder question (through the library: by the tool's own read of the
+  // source before the call).
   std::function<void(const std::u16string& income_statement, const std::u16string& balance_sheet)>
       report_dates;
   bool dry_run = false;     // everything but the save

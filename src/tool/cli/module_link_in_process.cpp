@@ -98,12 +98,9 @@ ExportOutcome RunModuleExport(const ExportRun& run) {
         }
         if (run.dry_run) stop = ExportOutcome::Status::kWouldWrite;
         return !run.dry_run;
-      }};
+      },
+      run.report_dates};
   const entry::ExportOutcome ran = entry::RunStatementExport(run.source_path.c_str(), environment);
-  if (run.report_dates &&
-      (!ran.income_statement_report_date.empty() || !ran.balance_sheet_report_date.empty())) {
-    run.report_dates(ran.income_statement_report_date, ran.balance_sheet_report_date);
-  }
   ExportOutcome outcome;
   outcome.path = ran.path;
   if (stop) {
