@@ -20,11 +20,12 @@ ComApartment::~ComApartment() {
 
 bool ComApartment::usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
 
-AnsiString SystemMessage(unsigned long code) {
+std::u16string SystemMessageText(unsigned long code, unsigned long language_id) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+      nullptr, static_cast<DWORD>(code), static_cast<DWORD>(language_id),
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::u16string text;
   if (length > 0 && buffer != nullptr) {
     text.assign(reinterpret_cast<const char16_t*>(buffer), length);
@@ -33,6 +34,11 @@ AnsiString SystemMessage(unsigned long code) {
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) {
     text.pop_back();
   }
+  return text;
+}
+
+AnsiString SystemMessage(unsigned long code) {
+  const std::u16string text = SystemMessageText(code);
   if (!text.empty()) return AnsiFromWide(text);
 
   // Win32 error codes fit in 16 bits and are quoted in decimal; an HRESULT reads

@@ -33,6 +33,11 @@ class ComApartment {
   HRESULT result_;
 };
 
+// The system's own text for a Win32 error code or an HRESULT in the language
+// `language_id` (0: the system's choice), without its trailing line end and
+// spaces; empty when the system has none in that language.
+std::u16string SystemMessageText(unsigned long code, unsigned long language_id = 0);
+
 // The system's own description of `code`, a Win32 error code or an HRESULT, in
 // narrow text for an exception message: FormatMessage's text without the line
 // break and blanks it ends with. When the system has no text for the code, the

@@ -217,12 +217,7 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatementsWith(
     AnsiString output_path;
     AnsiString reason;
     const int status = entry::RunUnattendedExport(request, fits, output_path, reason);
-    if (path_length && status != SBREP_ERROR_EXPORT) *path_length = written.size();
-    if (path && path_size > 0) path[0] = '\0';
-    const bool path_given = status == SBREP_OK || status == SBREP_ERROR_EXISTS;
-    if (path && path_given) std::memcpy(path, written.c_str(), written.size() + 1);
-    if (status != SBREP_OK) return entry::FailUnattended(status, reason);
-    return SBREP_OK;
+    return entry::HandOverPath(status, written, reason, path, path_size, path_length);
   });
 }
 

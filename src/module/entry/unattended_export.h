@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -80,6 +81,22 @@ int CheckUnattendedArguments(const Char* source_path, const Char* output_folder,
   if (!output_folder || !*output_folder) return RefuseArgument("没有给出输出目录");
   if (!path && path_size > 0) return RefuseArgument("输出路径的缓冲区为空，大小却不为0");
   return SBREP_OK;
+}
+
+// The end every form shares once the run is over: the needed length (after
+// anything but a failed run), the caller's buffer holding the path after a
+// success or a kept file and else the empty text, the reason kept.
+// `written` is the path as the caller gets it, in the caller's characters.
+template <typename Char, typename Text>
+int HandOverPath(int status, const Text& written, const AnsiString& reason, Char* path,
+                 std::size_t path_size, std::size_t* path_length) {
+  static_assert(sizeof(Char) == sizeof(typename Text::value_type));
+  if (path_length && status != SBREP_ERROR_EXPORT) *path_length = written.size();
+  if (path && path_size > 0) path[0] = Char{};
+  if (path && (status == SBREP_OK || status == SBREP_ERROR_EXISTS)) {
+    std::memcpy(path, written.c_str(), (written.size() + 1) * sizeof(Char));
+  }
+  return status == SBREP_OK ? SBREP_OK : FailUnattended(status, reason);
 }
 
 // The period of the C settings struct into `request`: nothing when both are

@@ -1,7 +1,6 @@
 // The UTF-16 form of the unattended export, for callers whose paths or values
 // the ANSI code page cannot hold. Paths reach the narrow run through their
 // short form and come back in their long form.
-#include <cstring>
 #include <string>
 
 #include "entry/unattended_export.h"
@@ -75,11 +74,7 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatementsW(const wchar_t* sou
     AnsiString output_path;
     AnsiString reason;
     const int status = entry::RunUnattendedExport(request, fits, output_path, reason);
-    if (path_length && status != SBREP_ERROR_EXPORT) *path_length = written.size();
-    if (path && path_size > 0) path[0] = L'\0';
-    if (status != SBREP_OK) return entry::FailUnattended(status, reason);
-    if (path) std::memcpy(path, written.c_str(), (written.size() + 1) * sizeof(wchar_t));
-    return SBREP_OK;
+    return entry::HandOverPath(status, written, reason, path, path_size, path_length);
   });
 }
 

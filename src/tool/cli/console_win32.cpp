@@ -111,19 +111,8 @@ AnsiString SystemReason(int error) {
                               ? MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)
                               : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   for (const DWORD language_id : {static_cast<DWORD>(language), static_cast<DWORD>(0)}) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), language_id, reinterpret_cast<wchar_t*>(&buffer), 0,
-        nullptr);
-    std::u16string text;
-    if (length > 0 && buffer != nullptr) {
-      text.assign(reinterpret_cast<const char16_t*>(buffer), length);
-    }
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) {
-      text.pop_back();
-    }
+    const std::u16string text =
+        platform::SystemMessageText(static_cast<DWORD>(error), language_id);
     if (!text.empty()) return platform::AnsiFromWide(text);
   }
   return Text(Message::kSystemError, {AnsiString(std::to_string(static_cast<DWORD>(error)))});
