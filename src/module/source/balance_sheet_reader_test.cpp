@@ -70,7 +70,7 @@ TEST_P(BalanceSheetReads, FillsRowsByPositionAndDeactivates) {
   const ReadCase& c = GetParam();
   WatchedDocument document(LoadFiling(c.xml));
   BalanceSheetTable table;
-  StatementHeader header{u"华信商贸有限公司", u""};
+  StatementHeader header;
 
   // Read as the filing's step reads it, which makes the document inactive.
   ASSERT_EQ(FailureOf([&] {
@@ -82,7 +82,6 @@ TEST_P(BalanceSheetReads, FillsRowsByPositionAndDeactivates) {
             std::nullopt);
   EXPECT_TRUE(document.deactivated());
   EXPECT_EQ(platform::Utf8FromWide(header.ReportDate), platform::Utf8FromWide(c.report_date));
-  EXPECT_EQ(header.EntityName, u"华信商贸有限公司");
   testing::ExpectTable(table, c.rows);
 }
 

@@ -13,13 +13,13 @@
 namespace source {
 
 struct IncomeStatementRead {
-  StatementHeader header;  // ReportDate from the source; EntityName left empty
+  StatementHeader header;
   IncomeStatementTable table;
   IncomeStatementRowCounts rows;
 };
 
 struct BalanceSheetRead {
-  StatementHeader header;  // ReportDate from the source; EntityName left empty
+  StatementHeader header;
   BalanceSheetTable table;
   int items = 0;
 };

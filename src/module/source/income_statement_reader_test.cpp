@@ -57,12 +57,11 @@ TEST_P(IncomeStatementReads, FillsPositionsInSourceOrder) {
   const ReadCase& c = GetParam();
   auto document = LoadFiling(c.xml);
   IncomeStatementTable table;
-  StatementHeader header{u"华信商贸有限公司", u""};
+  StatementHeader header;
 
   ASSERT_EQ(FailureOf([&] { ReadIncomeStatement(document->DocumentElement(), table, header); }),
             std::nullopt);
   EXPECT_EQ(platform::Utf8FromWide(header.ReportDate), platform::Utf8FromWide(c.report_date));
-  EXPECT_EQ(header.EntityName, u"华信商贸有限公司");
   testing::ExpectTable(table, c.rows);
 }
 

@@ -13,7 +13,6 @@ inline constexpr int kIncomeTableRows = kIncomeRowCount + kSupplementRowCount;
 inline constexpr int kBalanceSheetRowCount = 64;  // rows 1..64
 
 struct StatementHeader {
-  std::u16string EntityName;  // the preparing entity, from the tax card
   std::u16string ReportDate;  // from the statement's header element
 };
 

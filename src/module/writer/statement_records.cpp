@@ -14,20 +14,18 @@
 namespace writer {
 namespace {
 
-using source::StatementHeader;
-
 // From the record's start tag to the start tag of "项目".
 std::string ComposeRecordPrefix(std::string_view record_start_tag,
                                 std::string_view report_number_piece,
-                                const StatementHeader& header) {
+                                const RecordHeader& header) {
   std::string prefix;
   prefix += record_start_tag;
   prefix += report_number_piece;
   prefix += "<编制单位 locID='059'>";
-  AppendXmlText(prefix, header.EntityName);
+  AppendXmlText(prefix, header.entity_name);
   prefix += "</编制单位>";
   prefix += "<报告日 gssm:locID='060'>";
-  AppendXmlText(prefix, header.ReportDate);
+  AppendXmlText(prefix, header.report_date);
   prefix += "</报告日>";
   prefix += "<货币单位 gssm:locID='061'>元</货币单位>";
   prefix += "<项目 gssm:locID='062'>";
@@ -80,7 +78,7 @@ void AppendDataRecord(std::string& document_text, const std::string& prefix,
 }  // namespace
 
 void AppendBalanceSheetRecords(std::string& document_text, const source::BalanceSheetTable& table,
-                               const StatementHeader& header) {
+                               const RecordHeader& header) {
   const std::string prefix = ComposeRecordPrefix(
       "<资产负债表 gssm:locID='t007'>", "<报表编号 gssm:locID='058'>资产负债表</报表编号>", header);
 
@@ -97,7 +95,7 @@ void AppendBalanceSheetRecords(std::string& document_text, const source::Balance
 
 void AppendIncomeStatementRecords(std::string& document_text,
                                   const source::IncomeStatementTable& table,
-                                  const StatementHeader& header) {
+                                  const RecordHeader& header) {
   const std::string income_prefix = ComposeRecordPrefix(
       "<利润表 gssm:locID='t008'>", "<报表编号 gssm:locID='058'>利润表</报表编号>", header);
   const std::string supplement_prefix =

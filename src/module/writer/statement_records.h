@@ -3,15 +3,24 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "source/statement_tables.h"
 
 namespace writer {
 
+// What every record of a statement repeats before its item: the preparing
+// entity (the taxpayer's name from the settings) and the statement's report
+// date (from the source).
+struct RecordHeader {
+  std::u16string_view entity_name;
+  std::u16string_view report_date;
+};
+
 void AppendBalanceSheetRecords(std::string& document_text, const source::BalanceSheetTable& table,
-                               const source::StatementHeader& header);
+                               const RecordHeader& header);
 void AppendIncomeStatementRecords(std::string& document_text,
                                   const source::IncomeStatementTable& table,
-                                  const source::StatementHeader& header);
+                                  const RecordHeader& header);
 
 }  // namespace writer

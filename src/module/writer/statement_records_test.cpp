@@ -19,10 +19,9 @@ namespace {
 
 using source::BalanceSheetTable;
 using source::IncomeStatementTable;
-using source::StatementHeader;
 
 // Both values need escaping, so every record shows that the header went in escaped.
-const StatementHeader kHeader{u"华信商贸有限公司 & <测试>", u"2026-11-30 <月末>"};
+const RecordHeader kHeader{u"华信商贸有限公司 & <测试>", u"2026-11-30 <月末>"};
 constexpr std::string_view kHeaderElements =
     "<编制单位 locID='059'>华信商贸有限公司 &amp; &lt;测试&gt;</编制单位>"
     "<报告日 gssm:locID='060'>2026-11-30 &lt;月末&gt;</报告日>"

@@ -10,11 +10,6 @@ namespace {
 // doublings with their copies.
 constexpr std::size_t kTypicalDocumentBytes = 64 * 1024;
 
-source::StatementHeader WithEntity(const source::StatementHeader& header,
-                                   std::u16string_view taxpayer_name) {
-  return {std::u16string(taxpayer_name), header.ReportDate};
-}
-
 }  // namespace
 
 std::string ComposeStatementsDocument(const source::FilingRead& filing,
@@ -24,9 +19,9 @@ std::string ComposeStatementsDocument(const source::FilingRead& filing,
   text.reserve(kTypicalDocumentBytes);
   AppendEnvelopeStart(text, namespace_base);
   AppendBalanceSheetRecords(text, filing.balance_sheet.table,
-                            WithEntity(filing.balance_sheet.header, taxpayer_name));
+                            {taxpayer_name, filing.balance_sheet.header.ReportDate});
   AppendIncomeStatementRecords(text, filing.income_statement.table,
-                               WithEntity(filing.income_statement.header, taxpayer_name));
+                               {taxpayer_name, filing.income_statement.header.ReportDate});
   AppendEnvelopeEnd(text);
   return text;
 }
