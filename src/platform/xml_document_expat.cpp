@@ -190,7 +190,16 @@ class TreeBuilder {
         source_(source),
         source_is_verbatim_(source.find('\r') == std::string::npos),
         outline_(outline),
-        checked_(checked) {}
+        checked_(checked) {
+    // Room for what a typical filing keeps (a node per 12 bytes of source, a
+    // byte of text per four), so that the arrays are not grown and copied
+    // element by element; a large source grows from there.
+    storage_.nodes.reserve(std::min<std::size_t>(source.size() / 12, kReservedNodes));
+    storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
+    storage_.names.reserve(64);
+    pending_.reserve(64);
+    open_.reserve(16);
+  }
 
   void StartElement(const char* name, const char** attributes) {
     // Deeper sources are refused by the input side's check; the parse that
@@ -323,16 +332,19 @@ class TreeBuilder {
     Break();
   }
 
-  // The pending lists have been emptied into the node array; give back the slack.
+  // The pending lists have been emptied into the node array; give back the
+  // slack where it is more than what is kept (a copy of the array otherwise).
   void Finish() {
     pending_ = {};
-    storage_.nodes.shrink_to_fit();
-    storage_.text.shrink_to_fit();
+    if (storage_.nodes.capacity() > 2 * storage_.nodes.size()) storage_.nodes.shrink_to_fit();
+    if (storage_.text.capacity() > 2 * storage_.text.size()) storage_.text.shrink_to_fit();
   }
 
   static void InstallHandlers(XML_Parser parser);
 
  private:
+  static constexpr std::size_t kReservedNodes = 8192;
+  static constexpr std::size_t kReservedText = 16384;
   enum Keep : std::uint8_t {
     kWhole,     // the element and everything below it
     kOnPath,    // on the way to what is kept whole: its child nodes
