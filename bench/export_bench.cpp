@@ -32,12 +32,10 @@
 #include "platform/user_interface.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
-#include "source/balance_sheet_reader.h"
-#include "source/income_statement_reader.h"
-#include "source/statement_tables.h"
-#include "writer/envelope.h"
+#include "source/filing_limit.h"
+#include "source/filing_reader.h"
 #include "writer/output_file.h"
-#include "writer/statement_records.h"
+#include "writer/statements_document.h"
 
 namespace {
 
@@ -181,10 +179,10 @@ void RunExport(benchmark::State& state, bool replacing) {
   const std::string written = OutputFileIn(out.path());
   const System::AnsiString source = platform::AnsiFromUtf8(filing_path);
   for (auto _ : state) {
-    System::AnsiString reason;
-    const int result = entry::RunStatementExportCatching(source.c_str(), environment, reason);
-    if (result != entry::kExportSucceeded) {
-      state.SkipWithError(("export failed: " + platform::Utf8FromAnsi(reason.view())).c_str());
+    const entry::ExportOutcome outcome = entry::RunStatementExport(source.c_str(), environment);
+    if (outcome.status != entry::kExportSucceeded) {
+      state.SkipWithError(
+          ("export failed: " + platform::Utf8FromAnsi(outcome.reason.view())).c_str());
       break;
     }
     if (!replacing) {
@@ -202,26 +200,17 @@ BENCHMARK(BM_StatementExportRun)->Unit(benchmark::kMicrosecond);
 void BM_StatementExportRunReplacing(benchmark::State& state) { RunExport(state, true); }
 BENCHMARK(BM_StatementExportRunReplacing)->Unit(benchmark::kMicrosecond);
 
-// The document text of the filing, composed as the run composes it.
+// The document text of the filing, composed as the run composes it, with the
+// namespace base a store without the setting gives.
 std::string ComposeDocument(platform::XmlDocument& document) {
-  source::StatementHeader balance_header;
-  source::BalanceSheetTable balance_table;
-  source::StatementHeader income_header;
-  source::IncomeStatementTable income_table;
-  balance_header.EntityName = platform::WideFromUtf8(kEntityName);
-  income_header.EntityName = balance_header.EntityName;
-  try {
-    source::ReadIncomeStatement(document.DocumentElement(), income_table, income_header);
-    source::ReadBalanceSheet(document, balance_table, balance_header);
-  } catch (const Sysutils::Exception&) {
-    return std::string();
-  }
-  std::string text;
-  writer::AppendEnvelopeStart(text, "http://schemas.accounting.org.cn");
-  writer::AppendBalanceSheetRecords(text, balance_table, balance_header);
-  writer::AppendIncomeStatementRecords(text, income_table, income_header);
-  writer::AppendEnvelopeEnd(text);
-  return text;
+  const source::FilingRead filing = source::ReadFiling(document);
+  if (filing.income_statement_failure || filing.balance_sheet_failure) return std::string();
+  static const std::u16string namespace_base = [] {
+    NoSettings no_settings;
+    return host::ReadNamespaceBase(no_settings);
+  }();
+  return writer::ComposeStatementsDocument(filing, platform::WideFromUtf8(kEntityName),
+                                           namespace_base);
 }
 
 // The run without the host context, the folder question and the save: load,
@@ -229,7 +218,8 @@ std::string ComposeDocument(platform::XmlDocument& document) {
 void BM_LoadReadCompose(benchmark::State& state) {
   const System::AnsiString path = platform::AnsiFromUtf8(filing_path);
   for (auto _ : state) {
-    std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path);
+    std::unique_ptr<platform::XmlDocument> document =
+        platform::XmlDocument::Load(path, source::kFilingSourceLimit);
     document->SetActive(true);
     const std::string text = ComposeDocument(*document);
     if (text.empty()) {
@@ -244,7 +234,7 @@ BENCHMARK(BM_LoadReadCompose)->Unit(benchmark::kMicrosecond);
 // The document the filing gives, composed once for the benchmarks of the save.
 std::string FilingDocumentText() {
   const std::unique_ptr<platform::XmlDocument> document =
-      platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path));
+      platform::XmlDocument::Load(platform::AnsiFromUtf8(filing_path), source::kFilingSourceLimit);
   document->SetActive(true);
   return ComposeDocument(*document);
 }

@@ -9,34 +9,42 @@
 #include <string_view>
 
 #include "arithmetic/statement_arithmetic.h"
+#include "host/host_settings.h"
+#include "host/host_settings_testing.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
-#include "source/balance_sheet_reader.h"
-#include "source/income_statement_reader.h"
-#include "source/statement_tables.h"
-#include "writer/envelope.h"
-#include "writer/statement_records.h"
+#include "source/filing_limit.h"
+#include "source/filing_reader.h"
+#include "writer/statements_document.h"
+
+namespace {
+
+// The namespace base a store without the setting gives: the run's default.
+const std::u16string& DefaultNamespaceBase() {
+  static const std::u16string base = [] {
+    host::testing::MemorySettings none;
+    return host::ReadNamespaceBase(none);
+  }();
+  return base;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   try {
-    const auto document = platform::XmlDocument::LoadBytes(System::AnsiString("fuzz.xml"), bytes);
-    const platform::XmlNode root = document->DocumentElement();
-    source::StatementHeader income_header;
-    source::IncomeStatementTable income_table;
-    source::StatementHeader balance_header;
-    source::BalanceSheetTable balance_table;
-    source::ReadIncomeStatement(root, income_table, income_header);
-    source::ReadBalanceSheet(*document, balance_table, balance_header);
-    std::string text;
-    writer::AppendEnvelopeStart(text, System::AnsiString("http://schemas.accounting.org.cn"));
-    writer::AppendBalanceSheetRecords(text, balance_table, balance_header);
-    writer::AppendIncomeStatementRecords(text, income_table, income_header);
-    writer::AppendEnvelopeEnd(text);
+    const auto document = platform::XmlDocument::LoadBytes(System::AnsiString("fuzz.xml"), bytes,
+                                                           source::kFilingSourceLimit);
+    // Both readers run whatever the other made of the source.
+    const source::FilingRead filing = source::ReadFiling(*document);
+    filing.ThrowFirstFailure();
+    const std::string text =
+        writer::ComposeStatementsDocument(filing, u"华信商贸有限公司", DefaultNamespaceBase());
+    (void)text;
     arithmetic::CheckArithmetic(arithmetic::Statement::kIncomeStatement,
-                                arithmetic::IncomeStatementLines(income_table));
+                                arithmetic::IncomeStatementLines(filing.income_statement.table));
     arithmetic::CheckArithmetic(arithmetic::Statement::kBalanceSheet,
-                                arithmetic::BalanceSheetLines(balance_table));
+                                arithmetic::BalanceSheetLines(filing.balance_sheet.table));
   } catch (const Sysutils::Exception&) {
     // A refused source (the loader's or a reader's failure): what the module is
     // meant to do.

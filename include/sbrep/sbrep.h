@@ -42,9 +42,9 @@ typedef struct SbrepTaxCard SbrepTaxCard;
 SBREP_API int SBREP_STDCALL SetSBRepData(const char* source_path, int export_kind,
                                          char* message_buffer);
 
-// Why the last call of SetSBRepData failed, as narrow text: the missing
-// element, the parser's message with line and column, the file error, ...
-// Empty after a success. Valid until the next call of SetSBRepData.
+// Why the last call of SetSBRepData on this thread failed, as narrow text: the
+// missing element, the parser's message with line and column, the file error,
+// ... Empty after a success. Valid until the thread's next call of SetSBRepData.
 SBREP_API const char* SBREP_STDCALL GetLastExportError(void);
 
 // The host context of the last statement run; null until the first one. The

@@ -57,22 +57,4 @@ std::optional<std::uint64_t> FileSize(const AnsiString& path);
 // meanwhile, the copy stays for the user to restore the file from.
 void WriteFileAtomically(const AnsiString& path, std::string_view bytes);
 
-// Test seam: the steps of a save at which a test may stop it, by killing the
-// process or by throwing from the hook. A throw (of anything but a
-// Sysutils::EFileError) leaves an in-place save as a kill would: the target
-// unlocked and closed, nothing restored, the copy of the old content kept.
-enum class SaveStep {
-  kTemporaryNamed,     // the temporary file is complete, named and locked
-  kTargetLocked,       // in place: the target is locked, nothing copied yet
-  kOldContentKept,     // in place: the old content is kept, the target unchanged
-  kNewContentWritten,  // in place: the new content written, the old tail not yet cut
-};
-using SaveStepHook = void (*)(SaveStep);
-// Sets the hook called at every step (null: none).
-void SetSaveStepHookForTesting(SaveStepHook hook);
-
-// Test seam: when set, the N-th (1-based) write made by WriteFileAtomically from
-// now on fails as a full disk would. 0 turns it off.
-void FailNthWriteForTesting(int n);
-
 }  // namespace platform

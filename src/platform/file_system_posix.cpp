@@ -29,7 +29,9 @@
 #include <string_view>
 
 #include "platform/failure_codes.h"
+#include "platform/file_handle_posix.h"
 #include "platform/file_system.h"
+#include "platform/file_system_steps.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
 
@@ -38,16 +40,6 @@ namespace platform {
 const char kPathDelimiter = '/';
 
 namespace {
-
-// Writes left until the seam fails one; 0: off.
-std::atomic<int> writes_until_failure{0};
-
-// The test seam called at each step of a save; null: off.
-SaveStepHook save_step_hook = nullptr;
-
-void Reached(SaveStep step) {
-  if (save_step_hook) save_step_hook(step);
-}
 
 constexpr std::string_view kCannotWrite = "无法写入文件";
 constexpr std::string_view kNotARegularFile = "不是普通文件";
@@ -85,36 +77,6 @@ AnsiString SystemReason(int error) {
       Narrow(what_utf8) + Narrow("“") + path + Narrow("”：") + Narrow(reason_utf8), code, {path});
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) close(fd_);
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  // Closes now and returns close()'s errno, 0 when it succeeded: on some file
-  // systems a failed write shows only here.
-  int Close() {
-    const int result = close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 // The temporary file of one save: removed again unless it has been renamed.
 class TemporaryFile {
  public:
@@ -133,10 +95,7 @@ class TemporaryFile {
 };
 
 ssize_t WriteOnce(int fd, const char* data, std::size_t size) {
-  int left = writes_until_failure.load();
-  while (left > 0 && !writes_until_failure.compare_exchange_weak(left, left - 1)) {
-  }
-  if (left == 1) {
+  if (NextWriteFails()) {
     errno = ENOSPC;
     return -1;
   }
@@ -405,7 +364,7 @@ void WriteInPlace(const std::string& target, const AnsiString& path, std::string
   if (const int error = LockAsOwner(file.get())) {
     ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   }
-  Reached(SaveStep::kTargetLocked);
+  ReachSaveStep(SaveStep::kTargetLocked);
   // The size once the saves before this one are done.
   if (fstat(file.get(), &info) != 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, errno);
   const off_t old_size = info.st_size;
@@ -417,7 +376,7 @@ void WriteInPlace(const std::string& target, const AnsiString& path, std::string
   if (const int error = kept.Keep(file.get(), old_size, target)) {
     ThrowSystemError(kFileCannotKeepContent, "无法保留文件的原内容", path, error);
   }
-  Reached(SaveStep::kOldContentKept);
+  ReachSaveStep(SaveStep::kOldContentKept);
   // The blocks a longer file needs, before any byte of it changes: a full disk
   // then leaves the old content as it was.
   if (new_size > old_size) {
@@ -428,7 +387,7 @@ void WriteInPlace(const std::string& target, const AnsiString& path, std::string
   }
   int error = WriteAllAt(file.get(), bytes, 0);
   if (error == 0) {
-    Reached(SaveStep::kNewContentWritten);
+    ReachSaveStep(SaveStep::kNewContentWritten);
     if (ftruncate(file.get(), new_size) != 0 || fsync(file.get()) != 0) error = errno;
   }
   if (error == 0) {
@@ -536,7 +495,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     temporary.Adopt(temporary_path);
     fill(file.get());
   }
-  Reached(SaveStep::kTemporaryNamed);
+  ReachSaveStep(SaveStep::kTemporaryNamed);
   // No fsync: the rename makes the save atomic (a reader sees the old file or
   // the whole new one, and a failure leaves the old one), which is what the
   // export promises. Flushing to the disk would double the cost of an export for
@@ -566,9 +525,5 @@ AnsiString AbsolutePath(const AnsiString& path) {
   if (folder.back() != '/') folder += '/';
   return AnsiFromUtf8(folder + relative);
 }
-
-void FailNthWriteForTesting(int n) { writes_until_failure.store(n > 0 ? n : 0); }
-
-void SetSaveStepHookForTesting(SaveStepHook hook) { save_step_hook = hook; }
 
 }  // namespace platform

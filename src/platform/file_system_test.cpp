@@ -22,8 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system_testing.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 #include "unprivileged.h"
 
 namespace platform {
@@ -31,15 +33,7 @@ namespace {
 
 class FileSystemTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    FailNthWriteForTesting(0);
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { FailNthWriteForTesting(0); }
 
   // The narrow path of `name` (UTF-8) in the temporary folder.
   AnsiString Path(std::string_view name) const {
@@ -75,7 +69,8 @@ class FileSystemTest : public testing::Test {
     return {};
   }
 
-  std::string folder_;
+  sbrep::testing::TempDir temp_{"sbrep_fs_"};
+  std::string folder_ = temp_.path().string();
 };
 
 // What both backends do with files is the file system's contract tests; here

@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "platform/failure_codes.h"
+#include "platform/file_handle_win32.h"
 #include "platform/file_system.h"
+#include "platform/file_system_steps.h"
 #include "platform/text.h"
 #include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
@@ -20,9 +22,6 @@ namespace platform {
 const char kPathDelimiter = '\\';
 
 namespace {
-
-// How many more writes pass before one fails (0: none is made to fail).
-std::atomic<int> writes_until_failure{0};
 
 constexpr DWORD kWriteChunk = 1 << 20;
 
@@ -43,36 +42,8 @@ constexpr const char* kNotARegularFile = "不是普通文件";
 constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  // False when closing reported an error (data may not have reached the disk).
-  bool Close() {
-    if (!valid()) return true;
-    const BOOL closed = CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed != FALSE;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 constexpr wchar_t kTemporaryPrefix[] = L"~sbrep";
 constexpr const char* kCannotWrite = "无法写入文件";
-
-// The test seam called at each step of a save; null: off.
-SaveStepHook save_step_hook = nullptr;
-
-void Reached(SaveStep step) {
-  if (save_step_hook) save_step_hook(step);
-}
 
 // The same for a reason of the module's own, which the code says.
 [[noreturn]] void ThrowFileProblem(const char* failure_code, const char* what_utf8,
@@ -205,13 +176,9 @@ class TemporaryFile {
 };
 
 bool WriteChunk(HANDLE handle, const char* data, DWORD size, DWORD& written) {
-  const int left = writes_until_failure.load();
-  if (left > 0) {
-    writes_until_failure.store(left - 1);
-    if (left == 1) {
-      SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
+  if (NextWriteFails()) {
+    SetLastError(ERROR_DISK_FULL);
+    return false;
   }
   return WriteFile(handle, data, size, &written, nullptr) != FALSE;
 }
@@ -328,7 +295,7 @@ void WriteInPlace(const std::wstring& target, const AnsiString& path, std::strin
   if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_byte)) {
     ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
   }
-  Reached(SaveStep::kTargetLocked);
+  ReachSaveStep(SaveStep::kTargetLocked);
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size))
     ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
@@ -337,10 +304,10 @@ void WriteInPlace(const std::wstring& target, const AnsiString& path, std::strin
   if (const DWORD error = kept.Keep(file.get(), old_size, target)) {
     ThrowFileError(kFileCannotKeepContent, "无法保留文件的原内容", path, error);
   }
-  Reached(SaveStep::kOldContentKept);
+  ReachSaveStep(SaveStep::kOldContentKept);
   DWORD error = SeekTo(file.get(), 0) ? WriteAllOrError(file.get(), bytes) : GetLastError();
   if (error == ERROR_SUCCESS) {
-    Reached(SaveStep::kNewContentWritten);
+    ReachSaveStep(SaveStep::kNewContentWritten);
     if (!SetEndOfFile(file.get()) || !FlushFileBuffers(file.get())) error = GetLastError();
   }
   if (error == ERROR_SUCCESS) {
@@ -420,7 +387,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   WriteAll(temporary.handle(), bytes, path);
   if (!FlushFileBuffers(temporary.handle()))
     ThrowFileError(kFileCannotWrite, kCannotWrite, path, GetLastError());
-  Reached(SaveStep::kTemporaryNamed);
+  ReachSaveStep(SaveStep::kTemporaryNamed);
   if (!temporary.RenameTo(target, true))
     ThrowFileError(kFileCannotReplace, "无法替换文件", path, GetLastError());
   temporary.Release();
@@ -435,9 +402,5 @@ AnsiString AbsolutePath(const AnsiString& path) {
   if (full == wide) return path;
   return AnsiFromWide(std::u16string(full.begin(), full.end()));
 }
-
-void FailNthWriteForTesting(int n) { writes_until_failure.store(n > 0 ? n : 0); }
-
-void SetSaveStepHookForTesting(SaveStepHook hook) { save_step_hook = hook; }
 
 }  // namespace platform

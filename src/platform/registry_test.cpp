@@ -19,6 +19,7 @@
 
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 #include "unprivileged.h"
 
 namespace platform {
@@ -32,15 +33,10 @@ AnsiString N(const char* utf8) { return AnsiFromUtf8(utf8); }
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sbrep_registry_XXXXXX";
-    folder_ = mkdtemp(pattern);
     store_ = folder_ / "registry.db";
     SetRegistryStorePath(AnsiFromUtf8(store_.string()));
   }
-  void TearDown() override {
-    SetRegistryStorePath(AnsiString());
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { SetRegistryStorePath(AnsiString()); }
 
   // Runs SQL straight on the store file, as the sqlite3 tool would.
   void Sql(const std::string& sql) {
@@ -80,7 +76,8 @@ class RegistryTest : public ::testing::Test {
     SetRegistryStorePath(AnsiFromUtf8(store_.string()));
   }
 
-  fs::path folder_;
+  sbrep::testing::TempDir temp_{"sbrep_registry_"};
+  fs::path folder_ = temp_.path();
   fs::path store_;
 };
 

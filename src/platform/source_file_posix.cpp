@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/failure_codes.h"
+#include "platform/file_handle_posix.h"
 #include "platform/source_file.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
@@ -22,24 +23,10 @@ namespace {
       kSourceCannotRead, {path, AnsiString(std::to_string(error))});
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 SourceFileBytes ReadSourceFile(const AnsiString& path, std::size_t limit) {
-  FileHandle file(open(Utf8FromAnsi(path.view()).c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(open(Utf8FromAnsi(path.view()).c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) ThrowReadError(path, errno);
   SourceFileBytes result;
   struct stat status;

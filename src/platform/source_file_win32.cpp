@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/failure_codes.h"
+#include "platform/file_handle_win32.h"
 #include "platform/source_file.h"
 #include "platform/win32_support.h"
 #include "sbrep/sysutils.h"
@@ -16,26 +17,12 @@ namespace {
       kSourceCannotRead, {path, AnsiString(std::to_string(code))});
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 SourceFileBytes ReadSourceFile(const AnsiString& path, std::size_t limit) {
   FileHandle file(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) ThrowReadError(path, GetLastError());
+  if (!file.valid()) ThrowReadError(path, GetLastError());
   SourceFileBytes result;
   std::size_t expected = 0;
   LARGE_INTEGER size;

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xml_source.h"
 #include "sbrep/system.h"
 
 namespace platform {
@@ -74,14 +75,17 @@ class XmlDocument {
  public:
   // Loads and parses the file at `path`. Throws Sysutils::EXmlError carrying the
   // parser's reason (with line and column where it has them) for a file that
-  // cannot be read, is not well-formed, or has a DOCTYPE.
-  static std::unique_ptr<XmlDocument> Load(const AnsiString& path);
+  // cannot be read, is larger than `limit` allows, is not well-formed, or has
+  // a DOCTYPE.
+  static std::unique_ptr<XmlDocument> Load(const AnsiString& path, const XmlSourceLimit& limit);
   // The same, keeping only what `outline` names; failures are those of Load.
-  static std::unique_ptr<XmlDocument> Load(const AnsiString& path, const XmlOutline& outline);
+  static std::unique_ptr<XmlDocument> Load(const AnsiString& path, const XmlOutline& outline,
+                                           const XmlSourceLimit& limit);
   // Parses `bytes` as the contents of a source file named `name` (which only
   // stands in the failure texts), by the same rules and limits as Load; no file
   // is read or written.
-  static std::unique_ptr<XmlDocument> LoadBytes(const AnsiString& name, std::string_view bytes);
+  static std::unique_ptr<XmlDocument> LoadBytes(const AnsiString& name, std::string_view bytes,
+                                                const XmlSourceLimit& limit);
 
   virtual ~XmlDocument() = default;
   virtual XmlNode DocumentElement() const = 0;

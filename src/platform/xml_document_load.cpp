@@ -30,17 +30,19 @@ std::unique_ptr<XmlDocument> ParseDecoded(const AnsiString& path, const std::str
 
 }  // namespace
 
-std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path) {
-  return Load(path, XmlOutline{});
+std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path,
+                                               const XmlSourceLimit& limit) {
+  return Load(path, XmlOutline{}, limit);
 }
 
-std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path, const XmlOutline& outline) {
-  return ParseDecoded(path, ReadAndDecodeXmlSource(path), outline);
+std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path, const XmlOutline& outline,
+                                               const XmlSourceLimit& limit) {
+  return ParseDecoded(path, ReadAndDecodeXmlSource(path, limit), outline);
 }
 
-std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name,
-                                                    std::string_view bytes) {
-  return ParseDecoded(name, DecodeXmlSource(name, std::string(bytes)), XmlOutline{});
+std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name, std::string_view bytes,
+                                                    const XmlSourceLimit& limit) {
+  return ParseDecoded(name, DecodeXmlSource(name, std::string(bytes), limit), XmlOutline{});
 }
 
 }  // namespace platform

@@ -12,20 +12,15 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "platform/xml_source_testing.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace platform {
 namespace {
 
-class XmlDocumentTest : public testing::Test {
+class XmlDocumentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_xml_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Writes `bytes` to a file of the temporary folder and returns its narrow path.
   AnsiString Write(std::string_view bytes, std::string_view name = "source.xml") {
     const std::string path = folder_ + "/" + std::string(name);
@@ -36,7 +31,7 @@ class XmlDocumentTest : public testing::Test {
   // The message of the error that loading `path` raises, as UTF-8.
   static std::string LoadError(const AnsiString& path) {
     try {
-      XmlDocument::Load(path);
+      XmlDocument::Load(path, testing::kSourceLimit);
     } catch (const Sysutils::EXmlError& e) {
       return Utf8FromAnsi(e.Message().view());
     }
@@ -44,7 +39,8 @@ class XmlDocumentTest : public testing::Test {
     return {};
   }
 
-  std::string folder_;
+  sbrep::testing::TempDir temp_{"sbrep_xml_"};
+  std::string folder_ = temp_.path().string();
 };
 
 struct MalformedCase {
@@ -101,11 +97,14 @@ TEST_F(XmlDocumentTest, KeepsOnlyWhatTheOutlineNames) {
        "<r><a><a><a>x<![CDATA[y]]></a></a></a>z<s>1</s></r>", "r[a,s[\"1\"]]"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Dump(XmlDocument::Load(Write(c.xml), outline)->DocumentElement()), c.tree) << c.what;
+    EXPECT_EQ(
+        Dump(XmlDocument::Load(Write(c.xml), outline, testing::kSourceLimit)->DocumentElement()),
+        c.tree)
+        << c.what;
   }
   // What is not kept is checked all the same.
   try {
-    XmlDocument::Load(Write("<r><a><b></a></b></r>"), outline);
+    XmlDocument::Load(Write("<r><a><b></a></b></r>"), outline, testing::kSourceLimit);
     ADD_FAILURE() << "loaded";
   } catch (const Sysutils::EXmlError& e) {
     EXPECT_EQ(

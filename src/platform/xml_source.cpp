@@ -42,11 +42,16 @@ const char* MarkText(Mark mark) {
   }
 }
 
-Sysutils::EXmlError TooLarge(const AnsiString& path, std::uint64_t size) {
-  return Sysutils::EXmlError(Source(path) + Text("有") + Number(size) +
-                                 Text("字节，超过月度申报数据的上限") + Number(kMaxSourceBytes) +
-                                 Text("字节"),
-                             kSourceTooLarge, {path, Number(size), Number(kMaxSourceBytes)});
+// "超过<name><max>字节".
+AnsiString Beyond(const XmlSourceLimit& limit) {
+  return Text("超过") + AnsiFromUtf8(limit.name) + Number(limit.max_bytes) + Text("字节");
+}
+
+Sysutils::EXmlError TooLarge(const AnsiString& path, std::uint64_t size,
+                             const XmlSourceLimit& limit) {
+  return Sysutils::EXmlError(
+      Source(path) + Text("有") + Number(size) + Text("字节，") + Beyond(limit), kSourceTooLarge,
+      {path, Number(size), Number(limit.max_bytes)});
 }
 
 }  // namespace
@@ -72,8 +77,9 @@ Sysutils::EXmlError Doctype(const AnsiString& path) {
                              kSourceDoctype, {path});
 }
 
-std::string DecodeXmlSource(const AnsiString& path, std::string bytes) {
-  if (bytes.size() > kMaxSourceBytes) throw TooLarge(path, bytes.size());
+std::string DecodeXmlSource(const AnsiString& path, std::string bytes,
+                            const XmlSourceLimit& limit) {
+  if (bytes.size() > limit.max_bytes) throw TooLarge(path, bytes.size(), limit);
   Mark mark = Mark::kNone;
   std::size_t mark_bytes = 0;
   if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -156,29 +162,29 @@ bool ParserCannotCheck(std::string_view text) {
   return false;
 }
 
-std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes) {
-  if (bytes.size() > kMaxSourceBytes) throw TooLarge(path, bytes.size());
-  std::string text = DecodeXmlSource(path, std::string(bytes));
+std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes,
+                             const XmlSourceLimit& limit) {
+  if (bytes.size() > limit.max_bytes) throw TooLarge(path, bytes.size(), limit);
+  std::string text = DecodeXmlSource(path, std::string(bytes), limit);
   CheckXmlText(path, text);
   return text;
 }
 
-std::string ReadAndDecodeXmlSource(const AnsiString& path) {
-  SourceFileBytes file = ReadSourceFile(path, kMaxSourceBytes);
-  if (file.size && *file.size > kMaxSourceBytes) {
-    throw TooLarge(path, *file.size);
+std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {
+  SourceFileBytes file = ReadSourceFile(path, limit.max_bytes);
+  if (file.size && *file.size > limit.max_bytes) {
+    throw TooLarge(path, *file.size, limit);
   }
-  if (file.bytes.size() > kMaxSourceBytes) {
+  if (file.bytes.size() > limit.max_bytes) {
     // The file grew while it was read: its size is not known.
-    throw Sysutils::EXmlError(
-        Source(path) + Text("超过月度申报数据的上限") + Number(kMaxSourceBytes) + Text("字节"),
-        kSourceGrewTooLarge, {path, Number(kMaxSourceBytes)});
+    throw Sysutils::EXmlError(Source(path) + Beyond(limit), kSourceGrewTooLarge,
+                              {path, Number(limit.max_bytes)});
   }
-  return DecodeXmlSource(path, std::move(file.bytes));
+  return DecodeXmlSource(path, std::move(file.bytes), limit);
 }
 
-std::string ReadXmlSource(const AnsiString& path) {
-  std::string text = ReadAndDecodeXmlSource(path);
+std::string ReadXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {
+  std::string text = ReadAndDecodeXmlSource(path, limit);
   CheckXmlText(path, text);
   return text;
 }

@@ -18,9 +18,10 @@
 //     and characters XML does not allow (NUL and the other control characters
 //     but tab and line breaks, U+FFFE, U+FFFF) make the source not well-formed,
 //     with the line and column where it happens.
-// The limits, each refused with a text of its own: kMaxSourceBytes, elements
-// nested deeper than kMaxElementDepth, names (of elements, attributes, entity
-// references and processing instructions) longer than kMaxNameLength characters.
+// The limits, each refused with a text of its own: the caller's size limit
+// (XmlSourceLimit), elements nested deeper than kMaxElementDepth, names (of
+// elements, attributes, entity references and processing instructions) longer
+// than kMaxNameLength characters.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/xml_source_support.h"
 #include "sbrep/system.h"
 #include "sbrep/sysutils.h"
 
@@ -35,18 +37,21 @@ namespace platform {
 
 using System::AnsiString;
 
-// A real monthly filing has a few dozen kilobytes; the DLL lives in the host's
-// 32-bit process.
-inline constexpr std::size_t kMaxSourceBytes = 2u << 20;
-inline constexpr int kMaxElementDepth = 256;
-inline constexpr std::size_t kMaxNameLength = 256;
+// The largest source a caller takes, and how the refusal names that limit:
+// "源文件“<path>”有<n>字节，超过<name><max_bytes>字节" (or, for a source that
+// grew while it was read, "源文件“<path>”超过<name><max_bytes>字节").
+struct XmlSourceLimit {
+  std::size_t max_bytes;
+  std::string_view name;  // UTF-8
+};
+
 // Longer declared encoding names are shown cut to this many characters.
 inline constexpr std::size_t kMaxEncodingNameShown = 40;
 
-// Reads the source at `path` once (at most kMaxSourceBytes + 1 bytes) and
+// Reads the source at `path` once (at most limit.max_bytes + 1 bytes) and
 // prepares it as PrepareXmlSource does. Throws Sysutils::EXmlError for a file
 // that cannot be read, is too large, or breaks one of the rules above.
-std::string ReadXmlSource(const AnsiString& path);
+std::string ReadXmlSource(const AnsiString& path, const XmlSourceLimit& limit);
 
 // The prepared text of the source `bytes` (`path` names it in failure texts):
 // UTF-8 without a byte-order mark, every character one that XML allows, the
@@ -54,17 +59,18 @@ std::string ReadXmlSource(const AnsiString& path);
 // UTF-8. Lines and columns are those of the source. Throws Sysutils::EXmlError
 // when the source breaks a rule or limit above (its size included) or has a DOCTYPE.
 // It is DecodeXmlSource followed by CheckXmlText.
-std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes);
+std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes,
+                             const XmlSourceLimit& limit);
 
 // The two halves of preparing a source, for a loader that lets the parser make
 // the checks it makes anyway (xml_document_load.cpp).
 //
 // ReadXmlSource without the checks of CheckXmlText.
-std::string ReadAndDecodeXmlSource(const AnsiString& path);
+std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit);
 // The size limit, the encoding (the byte-order mark and the declaration) and
 // its decoding, with the declared encoding blanked out: `bytes` is taken over
 // and comes back as UTF-8. Throws what PrepareXmlSource throws for these.
-std::string DecodeXmlSource(const AnsiString& path, std::string bytes);
+std::string DecodeXmlSource(const AnsiString& path, std::string bytes, const XmlSourceLimit& limit);
 // The checks of a decoded text, in the order PrepareXmlSource makes them: its
 // characters, then its markup (limits, DOCTYPE, structure).
 void CheckXmlText(const AnsiString& path, std::string_view text);
@@ -76,16 +82,8 @@ void CheckXmlText(const AnsiString& path, std::string_view text);
 // reference (`&…`) whose name may be too long.
 bool ParserCannotCheck(std::string_view text);
 
-// The failures the input side and the parser share, with their codes and
-// arguments (failure_codes.h).
-// "源文件“<path>”不是格式正确的XML：第<line>行第<column>列：<reason>"; `code`
-// names the reason, `reason_arguments` follow the path, line and column.
-Sysutils::EXmlError NotWellFormed(const AnsiString& path, unsigned long line, unsigned long column,
-                                  const char* code, const AnsiString& reason,
-                                  std::vector<AnsiString> reason_arguments = {});
-// "源文件“<path>”的元素嵌套超过256层".
-Sysutils::EXmlError TooDeep(const AnsiString& path);
-// "源文件“<path>”含有文档类型定义（DOCTYPE），不予处理".
-Sysutils::EXmlError Doctype(const AnsiString& path);
+// The failures the input side and the parser share (NotWellFormed, TooDeep,
+// Doctype) and the limits kMaxElementDepth and kMaxNameLength are declared in
+// xml_source_support.h, beside the pieces the checks use to throw them.
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Pieces that the parts of the input side share (xml_source.cpp and the checks
-// it runs). Internal to the platform layer.
+// it runs, the parser's backend): the failures they throw and the limits of
+// nesting and names. Internal to the platform layer.
 #pragma once
 
 #include <array>
@@ -12,8 +13,28 @@
 
 #include "platform/failure_codes.h"
 #include "platform/text.h"
-#include "platform/xml_source.h"
 #include "sbrep/sysutils.h"
+
+namespace platform {
+
+using System::AnsiString;
+
+inline constexpr int kMaxElementDepth = 256;
+inline constexpr std::size_t kMaxNameLength = 256;
+
+// The failures the input side and the parser share, with their codes and
+// arguments (failure_codes.h).
+// "源文件“<path>”不是格式正确的XML：第<line>行第<column>列：<reason>"; `code`
+// names the reason, `reason_arguments` follow the path, line and column.
+Sysutils::EXmlError NotWellFormed(const AnsiString& path, unsigned long line, unsigned long column,
+                                  const char* code, const AnsiString& reason,
+                                  std::vector<AnsiString> reason_arguments = {});
+// "源文件“<path>”的元素嵌套超过256层".
+Sysutils::EXmlError TooDeep(const AnsiString& path);
+// "源文件“<path>”含有文档类型定义（DOCTYPE），不予处理".
+Sysutils::EXmlError Doctype(const AnsiString& path);
+
+}  // namespace platform
 
 namespace platform::xml_source_support {
 

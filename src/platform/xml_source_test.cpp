@@ -12,10 +12,14 @@
 
 #include "platform/source_file.h"
 #include "platform/text.h"
+#include "platform/xml_source_testing.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace platform {
 namespace {
+
+using testing::kMaxSourceBytes;
 
 const AnsiString kPath("s.xml");
 
@@ -23,7 +27,7 @@ const AnsiString kPath("s.xml");
 // "源文件“s.xml”".
 std::string Prepared(std::string_view bytes) {
   try {
-    return PrepareXmlSource(kPath, bytes);
+    return PrepareXmlSource(kPath, bytes, testing::kSourceLimit);
   } catch (const Sysutils::EXmlError& e) {
     const std::string message = Utf8FromAnsi(e.Message().view());
     const std::string prefix = "源文件“s.xml”";
@@ -189,15 +193,8 @@ TEST(XmlSource, EnforcesLimitsAndStructureAndRefusesADoctype) {
   }
 }
 
-class XmlSourceFile : public testing::Test {
+class XmlSourceFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_source_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string Write(const std::string& bytes) {
     const std::string path = folder_ + "/s.xml";
     std::ofstream(path, std::ios::binary) << bytes;
@@ -206,26 +203,42 @@ class XmlSourceFile : public testing::Test {
 
   static std::string Error(const std::string& path) {
     try {
-      ReadXmlSource(AnsiFromUtf8(path));
+      ReadXmlSource(AnsiFromUtf8(path), testing::kSourceLimit);
     } catch (const Sysutils::EXmlError& e) {
       return Utf8FromAnsi(e.Message().view());
     }
     return "read";
   }
 
-  std::string folder_;
+  sbrep::testing::TempDir temp_{"sbrep_source_"};
+  std::string folder_ = temp_.path().string();
 };
 
 TEST_F(XmlSourceFile, ReadsUpToTheLimitAndNoFurther) {
   std::string largest = "<r>" + std::string(kMaxSourceBytes - 7, ' ') + "</r>";
   ASSERT_EQ(largest.size(), kMaxSourceBytes);
-  EXPECT_EQ(ReadXmlSource(AnsiFromUtf8(Write(largest))), largest);
+  EXPECT_EQ(ReadXmlSource(AnsiFromUtf8(Write(largest)), testing::kSourceLimit), largest);
 
   const std::string path = Write(largest + " ");
   EXPECT_EQ(Error(path), "源文件“" + path + "”有2097153字节，超过月度申报数据的上限2097152字节");
   // A source without an end, or one that grows while it is read, is read only
   // to one byte past the limit.
   EXPECT_EQ(Error("/dev/zero"), "源文件“/dev/zero”超过月度申报数据的上限2097152字节");
+}
+
+// The caller's limit and its words, whatever they are, decide and are said.
+TEST_F(XmlSourceFile, TheCallersLimitAndItsNameDecideTheRefusal) {
+  constexpr XmlSourceLimit kSmall{11, "测试的上限"};
+  EXPECT_EQ(ReadXmlSource(AnsiFromUtf8(Write("<r>1234</r>")), kSmall), "<r>1234</r>");
+  const std::string path = Write("<r>12345</r>");
+  try {
+    ReadXmlSource(AnsiFromUtf8(path), kSmall);
+    ADD_FAILURE() << "read";
+  } catch (const Sysutils::EXmlError& e) {
+    EXPECT_EQ(Utf8FromAnsi(e.Message().view()),
+              "源文件“" + path + "”有12字节，超过测试的上限11字节");
+    EXPECT_EQ(e.Arguments().back().str(), "11");
+  }
 }
 
 TEST_F(XmlSourceFile, ReadsAFileLargerThanItsSizeSaysWhole) {

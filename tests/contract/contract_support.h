@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "sbrep/system.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace contract {
 
@@ -49,19 +50,6 @@ inline AnsiString Fixture(std::string_view relative) {
 
 class ScratchFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    static int count = 0;
-    for (;;) {
-      folder_ = fs::temp_directory_path() /
-                PathOf("sbrep契约_" + std::to_string(std::rand()) + "_" + std::to_string(++count));
-      if (fs::create_directory(folder_)) break;
-    }
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   // Writes `bytes` to the file `name` (UTF-8) of the folder; its narrow path.
   AnsiString Write(std::string_view bytes, std::string_view name = "来源.xml") {
     const fs::path path = folder_ / PathOf(name);
@@ -71,7 +59,8 @@ class ScratchFolder : public testing::Test {
   }
   AnsiString PathIn(std::string_view name) const { return NarrowPath(folder_ / PathOf(name)); }
 
-  fs::path folder_;
+  sbrep::testing::TempDir scratch_{"sbrep契约_"};
+  fs::path folder_ = scratch_.path();
 };
 
 }  // namespace contract

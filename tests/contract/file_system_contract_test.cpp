@@ -9,6 +9,7 @@
 
 #include "contract_support.h"
 #include "platform/file_system.h"
+#include "platform/file_system_testing.h"
 #include "sbrep/sysutils.h"
 
 namespace contract {

@@ -10,10 +10,13 @@
 #include "platform/text.h"
 #include "platform/xml_document.h"
 #include "platform/xml_source.h"
+#include "platform/xml_source_testing.h"
 #include "sbrep/sysutils.h"
 
 namespace contract {
 namespace {
+
+constexpr const platform::XmlSourceLimit& kLimit = platform::testing::kSourceLimit;
 
 using platform::XmlDocument;
 using platform::XmlNode;
@@ -21,13 +24,13 @@ using platform::XmlNode;
 class XmlDocumentContract : public ScratchFolder {
  protected:
   std::unique_ptr<XmlDocument> LoadText(std::string_view bytes) {
-    return XmlDocument::Load(Write(bytes));
+    return XmlDocument::Load(Write(bytes), kLimit);
   }
 
   // The message of the error that loading `path` raises, as UTF-8.
   static std::string LoadError(const AnsiString& path) {
     try {
-      XmlDocument::Load(path);
+      XmlDocument::Load(path, kLimit);
     } catch (const Sysutils::EXmlError& e) {
       return Utf8(e.Message());
     }
@@ -174,20 +177,21 @@ TEST_F(XmlDocumentContract, LoadsLargeAndDeepDocuments) {
 }
 
 TEST_F(XmlDocumentContract, LoadsFromAChinesePath) {
-  EXPECT_EQ(XmlDocument::Load(Write("<r>1</r>", "报表.xml"))->DocumentElement().Text(), u"1");
+  EXPECT_EQ(XmlDocument::Load(Write("<r>1</r>", "报表.xml"), kLimit)->DocumentElement().Text(),
+            u"1");
 }
 
 TEST_F(XmlDocumentContract, DecodesEveryKnownEncoding) {
-  const auto gbk = XmlDocument::Load(Fixture("xml/gbk.xml"));
+  const auto gbk = XmlDocument::Load(Fixture("xml/gbk.xml"), kLimit);
   EXPECT_EQ(Dump(gbk->DocumentElement().FindChild(u"SB_ZCFZB_XM")),
             "SB_ZCFZB_XM[HC[\"1\"],XMMC[\"货币资金&现金\"]]");
-  EXPECT_EQ(Dump(XmlDocument::Load(Fixture("xml/gb18030.xml"))->DocumentElement()),
+  EXPECT_EQ(Dump(XmlDocument::Load(Fixture("xml/gb18030.xml"), kLimit)->DocumentElement()),
             "DZSBB[XMMC[\"利润表€é\U00020000\"]]");
-  EXPECT_EQ(Dump(XmlDocument::Load(Fixture("xml/gb2312.xml"))->DocumentElement()),
+  EXPECT_EQ(Dump(XmlDocument::Load(Fixture("xml/gb2312.xml"), kLimit)->DocumentElement()),
             "DZSBB[XMMC[\"期末数\"]]");
   for (const char* name : {"xml/utf16le_bom.xml", "xml/utf16be_bom.xml"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Dump(XmlDocument::Load(Fixture(name))->DocumentElement()),
+    EXPECT_EQ(Dump(XmlDocument::Load(Fixture(name), kLimit)->DocumentElement()),
               "DZSBB[XMMC[\"营业收入\U00020000\"]]");
   }
   EXPECT_EQ(Dump(LoadText("\xEF\xBB\xBF<r>表</r>")->DocumentElement()), "r[\"表\"]");
@@ -205,7 +209,7 @@ TEST_F(XmlDocumentContract, DecodesLargeGbkDocuments) {
     // 表 (two bytes), € (two bytes in GB18030), U+20000 (four bytes).
     for (int i = 0; i < 12000; ++i) bytes += "<v>\xB1\xED\xA2\xE3\x95\x32\x82\x36</v>";
     bytes += "</r>";
-    const auto document = XmlDocument::Load(Write(bytes));
+    const auto document = XmlDocument::Load(Write(bytes), kLimit);
     const XmlNode root = document->DocumentElement();
     ASSERT_EQ(root.ChildCount(), padding ? 12001 : 12000);
     for (int i = 0; i < root.ChildCount(); ++i) {
@@ -313,7 +317,8 @@ TEST_F(XmlDocumentContract, NamesAreAsWritten) {
 }
 
 TEST_F(XmlDocumentContract, RefusesAnOversizedSourceBeforeParsing) {
-  const std::string largest = "<r>" + std::string(platform::kMaxSourceBytes - 7, ' ') + "</r>";
+  const std::string largest =
+      "<r>" + std::string(platform::testing::kMaxSourceBytes - 7, ' ') + "</r>";
   EXPECT_EQ(LoadText(largest)->DocumentElement().NodeName(), u"r");
   EXPECT_EQ(SourceError(largest + " "),
             Named() + "有2097153字节，超过月度申报数据的上限2097152字节");
@@ -322,20 +327,20 @@ TEST_F(XmlDocumentContract, RefusesAnOversizedSourceBeforeParsing) {
 // Bytes in memory load as the same bytes in a file do, and fail with the same text.
 TEST_F(XmlDocumentContract, LoadsBytesAsALoadOfTheFileWould) {
   const std::string sources[] = {
-      "<r>表<a/>x&#10;</r>", "<?xml version='1.0' encoding='GBK'?><r>\xB1\xED</r>", "<r><a></r>",
-      "<!DOCTYPE r><r/>",    std::string(platform::kMaxSourceBytes + 1, ' '),
+      "<r>表<a/>x&#10;</r>", "<?xml version='1.0' encoding='GBK'?><r>\xB1\xED</r>",    "<r><a></r>",
+      "<!DOCTYPE r><r/>",    std::string(platform::testing::kMaxSourceBytes + 1, ' '),
   };
   for (const std::string& bytes : sources) {
     const AnsiString path = Write(bytes);
     std::string from_file;
     std::string from_memory;
     try {
-      from_file = Dump(XmlDocument::Load(path)->DocumentElement());
+      from_file = Dump(XmlDocument::Load(path, kLimit)->DocumentElement());
     } catch (const Sysutils::EXmlError& e) {
       from_file = Utf8(e.Message());
     }
     try {
-      from_memory = Dump(XmlDocument::LoadBytes(path, bytes)->DocumentElement());
+      from_memory = Dump(XmlDocument::LoadBytes(path, bytes, kLimit)->DocumentElement());
     } catch (const Sysutils::EXmlError& e) {
       from_memory = Utf8(e.Message());
     }

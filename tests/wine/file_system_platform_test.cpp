@@ -18,11 +18,15 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/file_system_testing.h"
 #include "platform/text.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace platform {
 namespace {
+
+using sbrep::testing::TempDir;
 
 std::set<std::wstring> Listing(const std::filesystem::path& folder) {
   std::set<std::wstring> names;
@@ -52,26 +56,6 @@ std::string SaveError(const AnsiString& path, std::string_view bytes) {
   ADD_FAILURE() << "saved: " << Utf8FromAnsi(path.view());
   return {};
 }
-
-// A folder of the test's own in the temporary folder.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const wchar_t* name) {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    path_ = std::filesystem::path(base) / (name + std::to_wstring(GetCurrentProcessId()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The hook of the test seam, acting on one thread's save only.
 struct HookPlan {
@@ -103,7 +87,7 @@ class WindowsSave : public testing::Test {
 // A left-over is a temporary file that no save holds open, whatever process
 // id its name has.
 TEST_F(WindowsSave, RemovesOnlyTemporaryFilesNoSaveHolds) {
-  ScratchFolder scratch(L"sbrep_save_");
+  const TempDir scratch("sbrep_save_");
   const std::filesystem::path& folder = scratch.path();
   // Held open, unshared, as a save holds its own; named for a process that
   // cannot exist (ids are multiples of four well below it).
@@ -154,7 +138,7 @@ TEST_F(WindowsSave, RemovesOnlyTemporaryFilesNoSaveHolds) {
 }
 
 TEST_F(WindowsSave, RefusesADevice) {
-  ScratchFolder scratch(L"sbrep_device_");
+  const TempDir scratch("sbrep_device_");
   const AnsiString device = Narrow(scratch.path() / L"NUL");
   EXPECT_EQ(SaveError(device, "new"),
             "无法写入文件“" + Utf8FromAnsi(device.view()) + "”：不是普通文件");
@@ -176,7 +160,7 @@ class InPlaceSave : public WindowsSave {
     wchar_t temp[MAX_PATH];
     GetEnvironmentVariableW(L"TMP", temp, MAX_PATH);
     saved_tmp_ = temp;
-    kept_ = std::make_unique<ScratchFolder>(L"sbrep_kept_");
+    kept_ = std::make_unique<TempDir>("sbrep_kept_");
     SetEnvironmentVariableW(L"TMP", (kept_->path().wstring() + L"\\").c_str());
   }
   void TearDown() override {
@@ -196,7 +180,7 @@ class InPlaceSave : public WindowsSave {
 
   std::filesystem::path folder_, target_;
   std::wstring saved_tmp_;
-  std::unique_ptr<ScratchFolder> kept_;
+  std::unique_ptr<TempDir> kept_;
 };
 
 TEST_F(InPlaceSave, WritesTheExistingFileAndKeepsNothing) {

@@ -156,14 +156,6 @@ UniqueHandle OpenFile(const std::wstring& path, DWORD access, DWORD disposition)
   return UniqueHandle(handle);
 }
 
-void MakeWritable(const std::filesystem::path& folder) {
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-}
-
 }  // namespace
 
 // ---- Module -----------------------------------------------------------------------
@@ -395,36 +387,14 @@ std::optional<DWORD> ReadRegistryDword(const std::wstring& key, const std::wstri
 
 // ---- Files --------------------------------------------------------------------------
 
-TempFolder::TempFolder() {
-  static std::atomic<int> counter{0};
-  wchar_t temp[MAX_PATH + 1] = {};
-  DWORD length = GetTempPathW(static_cast<DWORD>(std::size(temp)), temp);
-  if (length == 0 || length > MAX_PATH) throw std::runtime_error(ErrorText("GetTempPathW", 0));
-  for (;;) {
-    path_ = std::filesystem::path(temp) / (L"sbrep-host-" + std::to_wstring(GetCurrentProcessId()) +
-                                           L"-" + std::to_wstring(counter++));
-    if (CreateDirectoryW(path_.c_str(), nullptr)) break;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) {
-      throw std::runtime_error(ErrorText("CreateDirectoryW", GetLastError()));
-    }
-  }
-}
-
-TempFolder::~TempFolder() {
-  MakeWritable(path_);
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
 std::wstring TempFolder::operator/(const std::wstring& name) const {
-  return (path_ / name).wstring();
+  return (path() / name).wstring();
 }
 
 void ClearFolder(const std::filesystem::path& folder) {
-  MakeWritable(folder);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::filesystem::remove_all(entry.path(), error);
+    sbrep::testing::RemoveTree(entry.path());
   }
 }
 

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_files.h"
+
 namespace host {
 
 // ---- The module and its exports ------------------------------------------------
@@ -113,20 +115,15 @@ std::optional<DWORD> ReadRegistryDword(const std::wstring& key, const std::wstri
 // ---- Files -------------------------------------------------------------------------
 
 // A fresh folder below the Windows temp folder, removed with its contents on
-// destruction (read-only attributes are cleared first).
+// destruction, read-only files too (sbrep::testing::TempDir).
 class TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_.path(); }
   // path() / name, as a wide Windows path.
   std::wstring operator/(const std::wstring& name) const;
 
  private:
-  std::filesystem::path path_;
+  sbrep::testing::TempDir folder_{"sbrep-host-"};
 };
 
 // Removes everything inside `folder`, keeping the folder itself.

@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/file_system_testing.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace {
 
@@ -70,23 +72,10 @@ std::vector<std::wstring> FileNames(const fs::path& folder) {
 // path crosses the code page conversion; removed with everything in it.
 class ScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int count = 0;
-    folder_ =
-        fs::temp_directory_path() / (L"sbrep平台测试_" + std::to_wstring(GetCurrentProcessId()) +
-                                     L"_" + std::to_wstring(++count));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    platform::FailNthWriteForTesting(0);
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored)) {
-      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(folder_, ignored);
-  }
+  void TearDown() override { platform::FailNthWriteForTesting(0); }
 
-  fs::path folder_;
+  sbrep::testing::TempDir scratch_{"sbrep平台测试_"};
+  fs::path folder_ = scratch_.path();
 };
 
 // ---- Text conversions -------------------------------------------------------------
@@ -256,13 +245,8 @@ using UserInterfaceWin32 = ScratchFolder;
 TEST_F(UserInterfaceWin32, ChosenFolderComesBackWithoutTrailingBackslash) {
   // Wine's dialog does not select folders inside the user's profile (where the
   // temporary folder is), so this one stands on drive C:.
-  const fs::path chosen =
-      fs::path(L"C:\\") / (L"sbrep输出目录" + std::to_wstring(GetCurrentProcessId()));
-  fs::create_directory(chosen);
-  struct Remove {
-    fs::path path;
-    ~Remove() { fs::remove_all(path); }
-  } remove{chosen};
+  const sbrep::testing::TempDir output("sbrep输出目录", L"C:\\");
+  const fs::path& chosen = output.path();
   struct Case {
     const char* name;
     std::wstring select;

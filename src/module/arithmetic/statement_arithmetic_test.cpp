@@ -12,8 +12,8 @@
 #include "arithmetic/decimal.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
-#include "source/balance_sheet_reader.h"
-#include "source/income_statement_reader.h"
+#include "source/filing_limit.h"
+#include "source/filing_reader.h"
 
 namespace arithmetic {
 namespace {
@@ -29,13 +29,11 @@ struct SampleLines {
 const SampleLines& Sample() {
   static const SampleLines lines = [] {
     std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(
-        platform::AnsiFromUtf8(SBREP_FIXTURES "/../../samples/sample_filing.xml"));
-    source::StatementHeader header;
-    source::IncomeStatementTable income;
-    source::ReadIncomeStatement(document->DocumentElement(), income, header);
-    source::BalanceSheetTable balance;
-    source::ReadBalanceSheet(*document, balance, header);
-    return SampleLines{BalanceSheetLines(balance), IncomeStatementLines(income)};
+        platform::AnsiFromUtf8(SBREP_FIXTURES "/../../samples/sample_filing.xml"),
+        source::kFilingSourceLimit);
+    const source::FilingRead filing = source::ReadFiling(*document);
+    return SampleLines{BalanceSheetLines(filing.balance_sheet.table),
+                       IncomeStatementLines(filing.income_statement.table)};
   }();
   return lines;
 }

@@ -5,7 +5,7 @@
 // Inside the module every failure travels as an exception, the platform's
 // (Sysutils::EXmlError, EFileError, ...) and these alike, and each is turned
 // into the result -1 and the kept reason exactly once, where the run meets its
-// caller (entry::RunStatementExportCatching).
+// caller (entry::RunStatementExport, which returns it in the run's outcome).
 #pragma once
 
 #include "sbrep/sysutils.h"

@@ -22,11 +22,12 @@ AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + 
 constexpr std::u16string_view kStatementPaths[] = {u"DZSBB/SB_SYB", u"DZSBB/SB_ZCFZB"};
 
 std::unique_ptr<platform::XmlDocument> Load(const AnsiString& path,
-                                            const platform::XmlOutline& outline) {
-  RequireSourceFile(path);
+                                            const platform::XmlOutline& outline, SourceFile file) {
+  if (file == SourceFile::kRequire) RequireSourceFile(path);
   // The load reads the file once and refuses more than kMaxSourceBytes itself,
   // whatever the file does meanwhile.
-  std::unique_ptr<platform::XmlDocument> document = platform::XmlDocument::Load(path, outline);
+  std::unique_ptr<platform::XmlDocument> document =
+      platform::XmlDocument::Load(path, outline, source::kFilingSourceLimit);
   document->SetActive(true);
   return document;
 }
@@ -43,11 +44,11 @@ void RequireSourceFile(const AnsiString& path) {
 }
 
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const AnsiString& path) {
-  return Load(path, platform::XmlOutline{});
+  return Load(path, platform::XmlOutline{}, SourceFile::kRequire);
 }
 
-std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path) {
-  std::unique_ptr<platform::XmlDocument> document = Load(path, {kStatementPaths});
+std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path, SourceFile file) {
+  std::unique_ptr<platform::XmlDocument> document = Load(path, {kStatementPaths}, file);
   const std::u16string root_name = document->DocumentElement().NodeName();
   if (root_name != u"DZSBB") {
     const AnsiString name = platform::AnsiFromWide(root_name);
@@ -56,6 +57,10 @@ std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path) 
         base::kDocumentElement, {name});
   }
   return document;
+}
+
+source::FilingRead ReadFilingSource(const AnsiString& path, SourceFile file) {
+  return source::ReadFiling(*LoadFilingSource(path, file));
 }
 
 }  // namespace entry

@@ -18,8 +18,10 @@ SBREP_API Tolvane::TTaxCard* _TaxCard = nullptr;
 
 namespace {
 
+// Per thread, as the reasons of the settings functions and of the unattended
+// export are: one thread's failure is not another's reason.
 std::string& LastExportError() {
-  static std::string reason;
+  thread_local std::string reason;
   return reason;
 }
 
@@ -35,6 +37,11 @@ void CopyFailureText(char* message_buffer, const char* utf8_text) {
 
 }  // namespace
 
+void entry::PublishHostContext(const HostContext& host) {
+  if (host.system_argument) _SysArg = host.system_argument;
+  if (host.tax_card) _TaxCard = host.tax_card;
+}
+
 extern "C" SBREP_API int SBREP_STDCALL SetSBRepData(const char* source_path, int export_kind,
                                                     char* message_buffer) {
   try {
@@ -42,19 +49,18 @@ extern "C" SBREP_API int SBREP_STDCALL SetSBRepData(const char* source_path, int
     if (export_kind == 1 || export_kind == 2) {
       entry::ExportEnvironment environment{platform::PlatformUserInterface(),
                                            host::RegistryHostSettings()};
-      System::AnsiString reason;
-      System::AnsiString written;
-      int result;
+      entry::ExportOutcome outcome;
       {
         const std::lock_guard<std::recursive_mutex> lock(entry::StatementRunMutex());
-        result = entry::RunStatementExportCatching(source_path, environment, reason);
-        written = entry::OutputPath;
+        outcome = entry::RunStatementExport(source_path, environment);
+        entry::PublishHostContext(outcome.host);
       }
-      if (result == entry::kExportSucceeded) {
-        environment.ui.ShowInformation(platform::AnsiFromUtf8("成功生成文件在：\n\r") + written);
+      if (outcome.status == entry::kExportSucceeded) {
+        environment.ui.ShowInformation(platform::AnsiFromUtf8("成功生成文件在：\n\r") +
+                                       outcome.path);
         return 0;
       }
-      LastExportError() = reason.str();
+      LastExportError() = outcome.reason.str();
       CopyFailureText(message_buffer, "没有生成资产负债表、利润表文件！");
       return -1;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "entry/unattended_export.h"
 #include "platform/text.h"
@@ -65,6 +66,21 @@ TEST(SetSBRepDataTest, StatementKindsWithNoSourceFileFailWithTheirTextAndAReason
 TEST(SetSBRepDataTest, ANullBufferGetsNoTextInsteadOfACrash) {
   EXPECT_EQ(SetSBRepData("", 3, nullptr), -1);
   EXPECT_EQ(SetSBRepData("", 1, nullptr), -1);
+}
+
+// The kept reason belongs to the thread whose call failed, as the settings
+// functions' reasons do.
+TEST(SetSBRepDataTest, AFailureOnAnotherThreadLeavesThisThreadsReason) {
+  int result = 0;
+  BufferAfter(0, "/no/such/file.xml", &result);
+  ASSERT_STREQ(GetLastExportError(), "");
+  std::string other_reason;
+  std::thread([&] {
+    BufferAfter(1, "/no/such/file.xml", &result);
+    other_reason = GetLastExportError();
+  }).join();
+  EXPECT_NE(other_reason, "");
+  EXPECT_STREQ(GetLastExportError(), "");
 }
 
 // SetSBRepData holds the run's lock through its modal folder dialog; a call

@@ -1,13 +1,17 @@
 #include "entry/source_check.h"
 
+#include <exception>
 #include <memory>
+#include <utility>
 
 #include "entry/filing_source.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
-#include "source/balance_sheet_reader.h"
+#include "source/filing_reader.h"
 
 namespace entry {
+
+using System::AnsiString;
 
 FaultKind KindOf(const Sysutils::Exception& error) {
   if (!error.Code().empty()) return {error.Code(), error.Arguments()};
@@ -15,6 +19,27 @@ FaultKind KindOf(const Sysutils::Exception& error) {
   if (dynamic_cast<const Sysutils::EFileError*>(&error)) return {"file", {}};
   return {"other", {}};
 }
+
+namespace {
+
+// One statement's part of the report from what its reader made of the source:
+// its failure, else its report date and table.
+template <typename Check, typename Read>
+void TakeStatement(Check& check, Read& read, const std::exception_ptr& failure) {
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const Sysutils::Exception& error) {
+      check.failure = error.Message();
+      check.failure_kind = KindOf(error);
+    }
+    return;
+  }
+  check.report_date = std::move(read.header.ReportDate);
+  check.table = std::move(read.table);
+}
+
+}  // namespace
 
 SourceCheckReport CheckSource(const System::AnsiString& path) {
   SourceCheckReport report;
@@ -27,27 +52,11 @@ SourceCheckReport CheckSource(const System::AnsiString& path) {
     return report;
   }
 
-  // The same order as the run: the balance sheet reader ends by making the
-  // document inactive, and nodes taken before stay valid.
-  try {
-    source::StatementHeader header;
-    source::IncomeStatementTable table;
-    report.income_statement.rows =
-        source::ReadIncomeStatement(document->DocumentElement(), table, header);
-    report.income_statement.report_date = std::move(header.ReportDate);
-    report.income_statement.table = std::move(table);
-  } catch (const Sysutils::Exception& error) {
-    report.income_statement = {error.Message(), {}, {}, {}, KindOf(error)};
-  }
-  try {
-    source::StatementHeader header;
-    source::BalanceSheetTable table;
-    report.balance_sheet.items = source::ReadBalanceSheet(*document, table, header);
-    report.balance_sheet.report_date = std::move(header.ReportDate);
-    report.balance_sheet.table = std::move(table);
-  } catch (const Sysutils::Exception& error) {
-    report.balance_sheet = {error.Message(), {}, 0, {}, KindOf(error)};
-  }
+  source::FilingRead filing = source::ReadFiling(*document);
+  TakeStatement(report.income_statement, filing.income_statement, filing.income_statement_failure);
+  report.income_statement.rows = filing.income_statement.rows;
+  TakeStatement(report.balance_sheet, filing.balance_sheet, filing.balance_sheet_failure);
+  report.balance_sheet.items = filing.balance_sheet.items;
   return report;
 }
 

@@ -1,126 +1,137 @@
 #include "entry/statement_export.h"
 
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/export_failure.h"
 #include "entry/filing_source.h"
-#include "host/tolvane.h"
 #include "platform/text.h"
-#include "platform/xml_document.h"
-#include "sbrep/sbrep.h"
 #include "sbrep/sysutils.h"
-#include "source/balance_sheet_reader.h"
-#include "source/income_statement_reader.h"
-#include "source/statement_tables.h"
-#include "writer/envelope.h"
+#include "source/filing_reader.h"
 #include "writer/output_file.h"
 #include "writer/setting_text.h"
-#include "writer/statement_records.h"
+#include "writer/statements_document.h"
 
 namespace entry {
-
-AnsiString OutputPath;
-
 namespace {
 
 using platform::AnsiFromUtf8;
 
 constexpr Tolvane::CTaxCardType kTaxCardType = 5;
-constexpr std::size_t kTypicalDocumentBytes = 64 * 1024;
 
 // Callers may keep pointers to earlier host objects, so they are never freed.
 // Holding them here keeps them reachable for leak checkers; the list itself is
 // never destroyed either.
-void KeepHostObjects(Tolvane::TSystemArgument* system_argument, Tolvane::TTaxCard* tax_card) {
+template <typename Object>
+Object* Kept(std::unique_ptr<Object> object) {
   static auto* kept = new std::vector<void*>();
-  if (system_argument) kept->push_back(system_argument);
-  if (tax_card) kept->push_back(tax_card);
+  kept->push_back(object.get());
+  return object.release();
 }
 
-void CreateHostContext(host::HostSettings& settings) {
+// The system argument and the tax card, read from the settings. `host` gets
+// each object as soon as it is made, so that a failure of the second still
+// hands out the first.
+void CreateHostContext(host::HostSettings& settings, HostContext& host) {
   try {
-    auto system_argument =
-        std::make_unique<Tolvane::TSystemArgument>(nullptr, "Quillmark", settings);
-    _SysArg = system_argument.release();
-    KeepHostObjects(_SysArg, nullptr);
-    auto tax_card =
-        std::make_unique<Tolvane::TTaxCard>(nullptr, _SysArg->CardMode, kTaxCardType, settings);
-    _TaxCard = tax_card.release();
-    KeepHostObjects(nullptr, _TaxCard);
+    host.system_argument =
+        Kept(std::make_unique<Tolvane::TSystemArgument>(nullptr, "Quillmark", settings));
+    host.tax_card = Kept(std::make_unique<Tolvane::TTaxCard>(
+        nullptr, host.system_argument->CardMode, kTaxCardType, settings));
   } catch (...) {
     throw base::ExportFailure(AnsiFromUtf8("无法建立系统参数和税卡对象"));
   }
 }
 
-}  // namespace
+// The settings' values that go into the document, as wide text.
+struct DocumentSettings {
+  std::u16string taxpayer_name;
+  std::u16string namespace_base;
+};
 
-int RunStatementExport(const char* source_path, ExportEnvironment& environment) {
-  const AnsiString path(source_path);
-  RequireSourceFile(path);
-
-  CreateHostContext(environment.settings);
-  _TaxCard->GetTaxInfo();
-  // The values of the settings that go into the document are checked before the
-  // source is read: a character XML cannot hold would give a file every reader
-  // rejects, and the run must fail before anything is written.
+// Checked before the source is read: a character XML cannot hold would give a
+// file every reader rejects, and the run must fail before anything is written.
+DocumentSettings ReadDocumentSettings(Tolvane::TTaxCard& tax_card, host::HostSettings& settings) {
+  tax_card.GetTaxInfo();
   const host::SettingNames& names = host::Settings();
-  const std::u16string& entity_name = _TaxCard->HolderName;
-  writer::RequireXmlCharacters(names.holder_name, entity_name);
-  const std::u16string namespace_base = host::ReadNamespaceBase(environment.settings);
-  writer::RequireXmlCharacters(names.namespace_base, namespace_base);
-
-  source::StatementHeader balance_header;
-  source::BalanceSheetTable balance_table;
-  source::StatementHeader income_header;
-  source::IncomeStatementTable income_table;
-  balance_header.EntityName = entity_name;
-  income_header.EntityName = balance_header.EntityName;
-
-  std::unique_ptr<platform::XmlDocument> document = LoadFilingSource(path);
-  const platform::XmlNode root = document->DocumentElement();
-
-  source::ReadIncomeStatement(root, income_table, income_header);
-  source::ReadBalanceSheet(*document, balance_table, balance_header);
-
-  // A typical document is some 45 KB: one allocation instead of a dozen
-  // doublings with their copies.
-  std::string document_text;
-  document_text.reserve(kTypicalDocumentBytes);
-  writer::AppendEnvelopeStart(document_text, namespace_base);
-  writer::AppendBalanceSheetRecords(document_text, balance_table, balance_header);
-  writer::AppendIncomeStatementRecords(document_text, income_table, income_header);
-  writer::AppendEnvelopeEnd(document_text);
-
-  if (!writer::ChooseOutputFolder(environment.ui, OutputPath)) return kExportCancelled;
-  {
-    const Tolvane::TSystemArgument::PeriodReadTogether period(*_SysArg);
-    writer::ComposeOutputPath(OutputPath, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
-                              _SysArg->GetSysMonth());
-  }
-  if (environment.before_save) environment.before_save(OutputPath);
-  writer::SaveDocumentText(std::move(document_text), OutputPath);
-  return kExportSucceeded;
+  DocumentSettings values{tax_card.HolderName, host::ReadNamespaceBase(settings)};
+  writer::RequireXmlCharacters(names.holder_name, values.taxpayer_name);
+  writer::RequireXmlCharacters(names.namespace_base, values.namespace_base);
+  return values;
 }
 
-int RunStatementExportCatching(const char* source_path, ExportEnvironment& environment,
-                               AnsiString& failure_reason) {
-  failure_reason = AnsiString();
+// The file's full path in `folder`, from the card's code and one read of the period.
+AnsiString OutputFilePath(const AnsiString& folder, const HostContext& host) {
+  const Tolvane::TSystemArgument::PeriodReadTogether period(*host.system_argument);
+  return writer::OutputFilePath(folder, host.tax_card->CardHolderCode,
+                                host.system_argument->GetSysYear(),
+                                host.system_argument->GetSysMonth());
+}
+
+// The reason of the failure being handled.
+AnsiString CurrentReason() {
   try {
-    const int result = RunStatementExport(source_path, environment);
-    if (result == kExportCancelled) failure_reason = AnsiFromUtf8("没有选择输出目录");
-    return result;
+    throw;
   } catch (const Sysutils::Exception& error) {
-    failure_reason = error.Message();
+    return error.Message();
   } catch (const std::bad_alloc&) {
-    failure_reason = AnsiFromUtf8("内存不足");
+    return AnsiFromUtf8("内存不足");
   } catch (const std::exception& error) {
-    failure_reason = error.what();
+    return AnsiString(error.what());
   } catch (...) {
-    failure_reason = AnsiFromUtf8("未知错误");
+    return AnsiFromUtf8("未知错误");
   }
-  return kExportFailed;
+}
+
+void Cancel(ExportOutcome& outcome) {
+  outcome.status = kExportCancelled;
+  outcome.reason = AnsiFromUtf8("没有选择输出目录");
+}
+
+}  // namespace
+
+// The export's whole road, one stage after the other: everything that can fail
+// on the settings or the source fails before the folder question, and nothing
+// is written before the path is known and accepted.
+ExportOutcome RunStatementExport(const char* source_path, ExportEnvironment& environment) {
+  ExportOutcome outcome;
+  try {
+    const AnsiString path(source_path);
+    RequireSourceFile(path);
+    CreateHostContext(environment.settings, outcome.host);
+    const DocumentSettings values =
+        ReadDocumentSettings(*outcome.host.tax_card, environment.settings);
+
+    const source::FilingRead filing = ReadFilingSource(path, SourceFile::kAlreadyRequired);
+    filing.ThrowFirstFailure();
+    outcome.income_statement_report_date = filing.income_statement.header.ReportDate;
+    outcome.balance_sheet_report_date = filing.balance_sheet.header.ReportDate;
+    std::string document_text =
+        writer::ComposeStatementsDocument(filing, values.taxpayer_name, values.namespace_base);
+
+    const std::optional<AnsiString> folder = writer::ChooseOutputFolder(environment.ui);
+    if (!folder) {
+      Cancel(outcome);
+      return outcome;
+    }
+    outcome.path = OutputFilePath(*folder, outcome.host);
+    if (environment.before_save && !environment.before_save(outcome.path)) {
+      Cancel(outcome);
+      return outcome;
+    }
+    writer::SaveDocumentText(std::move(document_text), outcome.path);
+    outcome.status = kExportSucceeded;
+  } catch (...) {
+    // The run's values are released by now: only the outcome is left.
+    outcome.status = kExportFailed;
+    outcome.failure = std::current_exception();
+    outcome.reason = CurrentReason();
+  }
+  return outcome;
 }
 
 }  // namespace entry

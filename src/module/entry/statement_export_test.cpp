@@ -8,6 +8,7 @@
 #include "host/host_settings_testing.h"
 #include "host/tolvane.h"
 #include "platform/file_system.h"
+#include "platform/file_system_testing.h"
 #include "platform/user_interface_testing.h"
 #include "sbrep/sbrep.h"
 #include "sbrep/sysutils.h"
@@ -33,7 +34,16 @@ class StatementExportTest : public ::testing::Test {
 
   int Run(const std::string& source) {
     ExportEnvironment environment{ui_, settings_};
-    return RunStatementExportCatching(source.c_str(), environment, reason_);
+    return Run(source.c_str(), environment);
+  }
+  // As a C entry point runs the export: the outcome's host objects published,
+  // its path and reason kept.
+  int Run(const char* source, ExportEnvironment& environment) {
+    const ExportOutcome outcome = RunStatementExport(source, environment);
+    PublishHostContext(outcome.host);
+    output_path_ = outcome.path;
+    reason_ = outcome.reason;
+    return outcome.status;
   }
   std::string Reason() const { return platform::Utf8FromAnsi(reason_.view()); }
   std::filesystem::path Expected(const std::string& name) const { return out_.path() / name; }
@@ -47,14 +57,15 @@ class StatementExportTest : public ::testing::Test {
   MemorySettings settings_;
   ScriptedUserInterface ui_;
   AnsiString reason_;
+  AnsiString output_path_;
 };
 
-TEST_F(StatementExportTest, WritesTheNamedFileAndLeavesItsPathInOutputPath) {
+TEST_F(StatementExportTest, WritesTheNamedFileAndReturnsItsPath) {
   const std::string source = sources_.Write("filing.xml", SmallFiling());
   ASSERT_EQ(Run(source), kExportSucceeded) << Reason();
 
   const auto file = Expected("YDCWBB_91310105MA1FL2B63K_202611.XML");
-  EXPECT_EQ(platform::Utf8FromAnsi(OutputPath.view()), file.string());
+  EXPECT_EQ(platform::Utf8FromAnsi(output_path_.view()), file.string());
   EXPECT_EQ(ui_.folder_questions, 1);
   EXPECT_EQ(ui_.last_instruction, "选择目录要生成XML文件的目录");
   const std::string bytes = ReadBytes(file);
@@ -149,7 +160,7 @@ TEST_F(StatementExportTest, ASettingThatXmlCannotHoldFailsTheRunWithNothingWritt
     MemorySettings settings = settings_;
     settings.strings[c.setting] = c.value;
     ExportEnvironment environment{ui_, settings};
-    EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+    EXPECT_EQ(Run(source.c_str(), environment), kExportFailed);
     EXPECT_NE(Reason().find(c.reason_part), std::string::npos) << Reason();
   }
   EXPECT_EQ(ui_.folder_questions, 0);
@@ -178,7 +189,7 @@ TEST_F(StatementExportTest, ASourceThatIsNoFileFailsBeforeTheHostContext) {
     EXPECT_FALSE(Reason().empty()) << source;
   }
   ExportEnvironment environment{ui_, settings_};
-  EXPECT_EQ(RunStatementExportCatching(nullptr, environment, reason_), kExportFailed);
+  EXPECT_EQ(Run(nullptr, environment), kExportFailed);
   EXPECT_EQ(_TaxCard, before);
   EXPECT_EQ(ui_.folder_questions, 0);
 }
@@ -219,20 +230,43 @@ TEST_F(StatementExportTest, PlatformErrorsPassOutAndTheCatchingRunKeepsTheirReas
     if (c.remove_code) settings.strings.erase({"税卡", "纳税人识别号"});
     const std::string source = sources_.Write("filing.xml", c.source_text);
     ExportEnvironment environment{ui_, settings};
-    EXPECT_THROW(RunStatementExport(source.c_str(), environment), Sysutils::Exception);
-    EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+    EXPECT_THROW(std::rethrow_exception(RunStatementExport(source.c_str(), environment).failure),
+                 Sysutils::Exception);
+    EXPECT_EQ(Run(source.c_str(), environment), kExportFailed);
     EXPECT_NE(Reason().find(c.reason_part), std::string::npos) << Reason();
   }
   EXPECT_EQ(ui_.folder_questions, 0);
   EXPECT_EQ(FilesWritten(), 0u);
 }
 
-TEST_F(StatementExportTest, ACancelledFolderChoiceWritesNothingAndEmptiesOutputPath) {
+TEST_F(StatementExportTest, ACancelledFolderChoiceWritesNothingAndReturnsNoPath) {
   const std::string source = sources_.Write("filing.xml", SmallFiling());
   ASSERT_EQ(Run(source), kExportSucceeded);
   ui_.folder.reset();
   EXPECT_EQ(Run(source), kExportCancelled);
-  EXPECT_TRUE(OutputPath.IsEmpty());
+  EXPECT_TRUE(output_path_.IsEmpty());
+}
+
+// What a caller needs besides the status: the path it may still refuse, and
+// the filing's report dates without reading the source again.
+TEST_F(StatementExportTest, TheOutcomeCarriesThePathBeforeTheSaveAndTheReportDates) {
+  std::string filing = SmallFiling();
+  filing.replace(filing.find("2026-11-30"), 10, "2026-11-29");  // the income statement's
+  const std::string source = sources_.Write("filing.xml", filing);
+  AnsiString offered;
+  ExportEnvironment environment{ui_, settings_, [&](const AnsiString& path) {
+                                  offered = path;
+                                  return false;
+                                }};
+  const ExportOutcome outcome = RunStatementExport(source.c_str(), environment);
+  EXPECT_EQ(outcome.status, kExportCancelled);
+  const auto file = Expected("YDCWBB_91310105MA1FL2B63K_202611.XML");
+  EXPECT_EQ(platform::Utf8FromAnsi(offered.view()), file.string());
+  EXPECT_EQ(outcome.path.str(), offered.str());
+  EXPECT_EQ(FilesWritten(), 0u) << "a stop before the save writes nothing";
+  EXPECT_EQ(outcome.income_statement_report_date, u"2026-11-29");
+  EXPECT_EQ(outcome.balance_sheet_report_date, u"2026-11-30");
+  EXPECT_FALSE(outcome.failure);
 }
 
 TEST_F(StatementExportTest, ACodeThatCannotStandInAFileNameFailsWithNothingWritten) {
@@ -256,7 +290,7 @@ TEST_F(StatementExportTest, AnExistingFileIsReplacedButAReadOnlyOneStaysAsItWas)
   out_.Write("YDCWBB_91310105MA1FL2B63K_202611.XML", "old");
   chmod(target.c_str(), 0444);
   ExportEnvironment environment{ui_, settings_};
-  EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+  EXPECT_EQ(Run(source.c_str(), environment), kExportFailed);
   EXPECT_NE(Reason().find(target), std::string::npos) << Reason();
   EXPECT_EQ(ReadBytes(target), "old");
   EXPECT_EQ(FilesWritten(), 1u);
@@ -266,7 +300,7 @@ TEST_F(StatementExportTest, AFailedWriteLeavesNoPartialFile) {
   const std::string source = sources_.Write("filing.xml", SmallFiling());
   platform::FailNthWriteForTesting(1);
   ExportEnvironment environment{ui_, settings_};
-  EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+  EXPECT_EQ(Run(source.c_str(), environment), kExportFailed);
   platform::FailNthWriteForTesting(0);
   EXPECT_FALSE(Reason().empty());
   EXPECT_EQ(FilesWritten(), 0u);
@@ -277,7 +311,7 @@ TEST_F(StatementExportTest, AnOversizedSourceIsRefusedWithItsSize) {
   huge.insert(huge.find("<SB_SYB>"), std::string(kMaxSourceBytes, ' '));
   const std::string source = sources_.Write("huge.xml", huge);
   ExportEnvironment environment{ui_, settings_};
-  EXPECT_EQ(RunStatementExportCatching(source.c_str(), environment, reason_), kExportFailed);
+  EXPECT_EQ(Run(source.c_str(), environment), kExportFailed);
   EXPECT_NE(Reason().find(std::to_string(huge.size())), std::string::npos) << Reason();
   EXPECT_EQ(ui_.folder_questions, 0);
 }

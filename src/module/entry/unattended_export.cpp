@@ -100,15 +100,17 @@ int RunUnattendedExport(const UnattendedRequest& request,
   bool too_long = false;
   ExportEnvironment environment{
       ui, settings, [&](const AnsiString& path) {
-        if (path_fits(path)) return;
+        if (path_fits(path)) return true;
         too_long = true;
         throw base::ExportFailure(AnsiFromUtf8("输出文件的路径放不进调用者的缓冲区"));
       }};
 
   const std::lock_guard<std::recursive_mutex> lock(StatementRunMutex());
-  const int result = RunStatementExportCatching(request.source_path.c_str(), environment, reason);
-  output_path = OutputPath;
-  if (result == kExportSucceeded) return SBREP_OK;
+  const ExportOutcome outcome = RunStatementExport(request.source_path.c_str(), environment);
+  PublishHostContext(outcome.host);
+  output_path = outcome.path;
+  reason = outcome.reason;
+  if (outcome.status == kExportSucceeded) return SBREP_OK;
   if (too_long) return SBREP_ERROR_BUFFER;
   return SBREP_ERROR_EXPORT;
 }

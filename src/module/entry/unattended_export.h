@@ -15,8 +15,8 @@ namespace entry {
 
 using System::AnsiString;
 
-// One statements export at a time: the run's module-level values (OutputPath,
-// _SysArg, _TaxCard) are unguarded. Held for the whole run by every entry
+// One statements export at a time: the module-level values a run sets
+// (_SysArg, _TaxCard) are unguarded. Held for the whole run by every entry
 // point that starts one. Recursive because SetSBRepData holds it through its
 // modal folder dialog, whose message loop may call back into the module on the
 // same thread: such a call goes ahead instead of deadlocking the host's

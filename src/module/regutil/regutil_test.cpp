@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "sbrep/settings.h"
 #include "sbrep/sysutils.h"
+#include "test_files.h"
 
 namespace {
 
@@ -33,15 +34,12 @@ constexpr const char* kQuillmark = "SOFTWARE\\Orvantis\\Quillmark\\";
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sbrep_settings_XXXXXX";
-    folder_ = mkdtemp(pattern);
     store_ = folder_ / "registry.db";
     platform::SetRegistryStorePath(platform::AnsiFromUtf8(store_.string()));
   }
   void TearDown() override {
     SetHostProductKey(nullptr);
     platform::SetRegistryStorePath(AnsiString());
-    fs::remove_all(folder_);
   }
 
   // The value as the registry holds it afterwards, or what it says when it
@@ -85,7 +83,8 @@ class SettingsTest : public ::testing::Test {
     sqlite3_close(db);
   }
 
-  fs::path folder_;
+  sbrep::testing::TempDir temp_{"sbrep_settings_"};
+  fs::path folder_ = temp_.path();
   fs::path store_;
 };
 

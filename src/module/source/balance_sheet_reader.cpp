@@ -21,9 +21,9 @@ constexpr std::string_view kBalanceSheetWords = "资产负债表";
 
 }  // namespace
 
-int ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
+int ReadBalanceSheet(const platform::XmlNode& root, BalanceSheetTable& table,
                      StatementHeader& header) {
-  const platform::XmlNode statement = document.DocumentElement().FindChild(kStatement);
+  const platform::XmlNode statement = root.FindChild(kStatement);
   if (!statement) {
     throw base::ExportFailure(internal::MissingElementReason(kStatement), base::kMissingElement,
                               {internal::NameArgument(kStatement)});
@@ -63,7 +63,6 @@ int ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
     table.PeriodEndAmount[row] = std::move(cells[3]);
   }
 
-  document.SetActive(false);
   return item_count;
 }
 

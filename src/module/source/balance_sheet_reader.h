@@ -7,11 +7,10 @@
 
 namespace source {
 
-// Reads below the document element of `document` (already checked to be
-// "DZSBB") and ends by making the document inactive. Returns the number of items
-// read. A structural defect throws base::ExportFailure, whose reason names the
-// element and the condition.
-int ReadBalanceSheet(platform::XmlDocument& document, BalanceSheetTable& table,
+// Reads below the document element `root` (already checked to be "DZSBB").
+// Returns the number of items read. A structural defect throws base::ExportFailure, whose reason
+// names the element and the condition.
+int ReadBalanceSheet(const platform::XmlNode& root, BalanceSheetTable& table,
                      StatementHeader& header);
 
 }  // namespace source

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "source/filing_reader.h"
 #include "source/filing_testing.h"
 
 namespace source {
@@ -71,7 +72,14 @@ TEST_P(BalanceSheetReads, FillsRowsByPositionAndDeactivates) {
   BalanceSheetTable table;
   StatementHeader header{u"华信商贸有限公司", u""};
 
-  ASSERT_EQ(FailureOf([&] { ReadBalanceSheet(document, table, header); }), std::nullopt);
+  // Read as the filing's step reads it, which makes the document inactive.
+  ASSERT_EQ(FailureOf([&] {
+              FilingRead read = ReadFiling(document, FilingParts::kBalanceSheet);
+              read.ThrowFirstFailure();
+              table = std::move(read.balance_sheet.table);
+              header.ReportDate = std::move(read.balance_sheet.header.ReportDate);
+            }),
+            std::nullopt);
   EXPECT_TRUE(document.deactivated());
   EXPECT_EQ(platform::Utf8FromWide(header.ReportDate), platform::Utf8FromWide(c.report_date));
   EXPECT_EQ(header.EntityName, u"华信商贸有限公司");
@@ -150,7 +158,8 @@ TEST_P(BalanceSheetFails, WithTheReason) {
   BalanceSheetTable table;
   StatementHeader header;
 
-  EXPECT_EQ(FailureOf([&] { ReadBalanceSheet(document, table, header); }), c.reason);
+  EXPECT_EQ(FailureOf([&] { ReadBalanceSheet(document.DocumentElement(), table, header); }),
+            c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +200,8 @@ TEST(BalanceSheetOverflow, FillsNoRowBeforeFailing) {
   BalanceSheetTable table;
   StatementHeader header;
 
-  EXPECT_NE(FailureOf([&] { ReadBalanceSheet(document, table, header); }), std::nullopt);
+  EXPECT_NE(FailureOf([&] { ReadBalanceSheet(document.DocumentElement(), table, header); }),
+            std::nullopt);
   testing::ExpectTableEmpty(table);
 }
 

@@ -17,6 +17,7 @@
 #include "base/export_failure.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
+#include "source/filing_limit.h"
 #include "source/statement_tables.h"
 
 namespace source::testing {
@@ -44,7 +45,8 @@ inline std::unique_ptr<platform::XmlDocument> LoadFiling(std::string_view xml) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << xml;
   }
-  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(path));
+  auto document =
+      platform::XmlDocument::Load(platform::AnsiFromUtf8(path), source::kFilingSourceLimit);
   std::remove(path.c_str());  // the loaded model keeps nothing of the file
   return document;
 }

@@ -48,10 +48,6 @@ std::string EscapeAttribute(std::string_view text) {
 
 }  // namespace
 
-void AppendEnvelopeStart(std::string& document_text, const System::AnsiString& namespace_base) {
-  AppendEnvelopeStart(document_text, platform::WideFromAnsi(namespace_base.view()));
-}
-
 void AppendEnvelopeStart(std::string& document_text, std::u16string_view namespace_base) {
   const std::string base = EscapeAttribute(platform::Utf8FromWide(namespace_base));
   const std::string gssm_uri = base + "/2004/datainterface/gssm";

@@ -6,15 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "sbrep/system.h"
-
 namespace writer {
 
 // Appends the declaration and the root start tag. `namespace_base` (scheme and
 // host without a trailing slash) gives the gssm and user URIs.
 void AppendEnvelopeStart(std::string& document_text, std::u16string_view namespace_base);
-// The same for a base in narrow text.
-void AppendEnvelopeStart(std::string& document_text, const System::AnsiString& namespace_base);
 // Appends the root end tag.
 void AppendEnvelopeEnd(std::string& document_text);
 

@@ -26,22 +26,22 @@ bool IsUsableInFileName(const AnsiString& code) {
 
 }  // namespace
 
-bool ChooseOutputFolder(platform::UserInterface& ui, AnsiString& output_path) {
-  output_path = AnsiString();
+std::optional<AnsiString> ChooseOutputFolder(platform::UserInterface& ui) {
   AnsiString folder;
-  if (!ui.ChooseFolder(platform::AnsiFromUtf8("选择目录要生成XML文件的目录"), folder)) return false;
-  output_path = folder;
-  return true;
+  if (!ui.ChooseFolder(platform::AnsiFromUtf8("选择目录要生成XML文件的目录"), folder)) {
+    return std::nullopt;
+  }
+  return folder;
 }
 
-void ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_code, int year,
-                       int month) {
+AnsiString OutputFilePath(const AnsiString& folder, const AnsiString& card_holder_code, int year,
+                          int month) {
   if (!IsUsableInFileName(card_holder_code)) {
     throw base::ExportFailure(platform::AnsiFromUtf8("纳税人识别号“") + card_holder_code +
                                   platform::AnsiFromUtf8("”含有不能用于文件名的字符"),
                               base::kCodeNotForFileName, {card_holder_code});
   }
-  std::string path = output_path.str();
+  std::string path = folder.str();
   path += platform::kPathDelimiter;
   path += "YDCWBB_";
   path += card_holder_code.str();
@@ -49,7 +49,7 @@ void ComposeOutputPath(AnsiString& output_path, const AnsiString& card_holder_co
   path += std::to_string(year);
   path += std::to_string(month);
   path += ".XML";
-  output_path = path;
+  return AnsiString(std::move(path));
 }
 
 void SaveDocumentText(std::string document_text, const AnsiString& output_path) {

@@ -84,16 +84,14 @@ void AppendBalanceSheetRecords(std::string& document_text, const source::Balance
   const std::string prefix = ComposeRecordPrefix(
       "<资产负债表 gssm:locID='t007'>", "<报表编号 gssm:locID='058'>资产负债表</报表编号>", header);
 
-  for (int row = 1; row <= source::kBalanceSheetRowCount; ++row) {
-    for (int k = 0; k < static_cast<int>(kBalanceSheetSections.size()); ++k) {
-      if (kBalanceSheetSections[k].position - k == row) {
-        document_text += prefix;
-        document_text += kBalanceSheetSections[k].label;
-        document_text += kBalanceSheetHeadingTail;
-        break;
-      }
+  for (const BalanceSheetRecord& record : kBalanceSheetRecords) {
+    if (record.heading) {
+      document_text += prefix;
+      document_text += record.heading->label;
+      document_text += kBalanceSheetHeadingTail;
+    } else {
+      AppendDataRecord(document_text, prefix, table, record.row, kBalanceSheetTags);
     }
-    AppendDataRecord(document_text, prefix, table, row, kBalanceSheetTags);
   }
 }
 

@@ -10,9 +10,9 @@
 
 #include "platform/text.h"
 #include "platform/xml_document.h"
-#include "source/balance_sheet_reader.h"
-#include "source/income_statement_reader.h"
-#include "writer/envelope.h"
+#include "source/filing_limit.h"
+#include "source/filing_reader.h"
+#include "writer/statements_document.h"
 
 namespace writer {
 namespace {
@@ -230,21 +230,14 @@ class SampleFilingGolden : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(SampleFilingGolden, WholeDocumentMatchesTheExpectedFile) {
   const GoldenCase& c = GetParam();
   const std::string fixtures = SBREP_FIXTURES;
-  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(fixtures + "/" + c.filing));
+  auto document = platform::XmlDocument::Load(platform::AnsiFromUtf8(fixtures + "/" + c.filing),
+                                              source::kFilingSourceLimit);
   ASSERT_EQ(document->DocumentElement().NodeName(), u"DZSBB");
 
-  IncomeStatementTable income;
-  BalanceSheetTable balance;
-  StatementHeader income_header{u"华信商贸有限公司 & <测试>", u""};
-  StatementHeader balance_header = income_header;
-  source::ReadIncomeStatement(document->DocumentElement(), income, income_header);
-  source::ReadBalanceSheet(*document, balance, balance_header);
-
-  std::string text;
-  AppendEnvelopeStart(text, "http://schemas.accounting.org.cn");
-  AppendBalanceSheetRecords(text, balance, balance_header);
-  AppendIncomeStatementRecords(text, income, income_header);
-  AppendEnvelopeEnd(text);
+  const source::FilingRead filing = source::ReadFiling(*document);
+  filing.ThrowFirstFailure();
+  std::string text = ComposeStatementsDocument(filing, u"华信商贸有限公司 & <测试>",
+                                               u"http://schemas.accounting.org.cn");
   text += "\r\n";
 
   const std::string expected_path = fixtures + "/" + c.expected;

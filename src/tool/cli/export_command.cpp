@@ -16,15 +16,12 @@
 #include "entry/source_check.h"
 #include "entry/statement_export.h"
 #include "host/host_settings.h"
-#include "host/tolvane.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
-#include "sbrep/sbrep.h"
 #include "sbrep/sysutils.h"
-#include "writer/output_file.h"
 
 namespace cli {
 namespace {
@@ -247,14 +244,12 @@ class TerminalUserInterface : public platform::UserInterface {
     if (std::optional<AnsiString> problem = FolderProblem(folder)) {
       throw Sysutils::Exception(*problem);
     }
-    // Only the dry run and --no-clobber need the path here; otherwise the run
-    // composes it next and reads the period once.
-    if (!dry_run_ && !no_clobber_) return true;
-    // The path as the run composes it next, from the host objects it made.
-    AnsiString path = folder;
-    const Tolvane::TSystemArgument::PeriodReadTogether period(*_SysArg);
-    writer::ComposeOutputPath(path, _TaxCard->CardHolderCode, _SysArg->GetSysYear(),
-                              _SysArg->GetSysMonth());
+    return true;
+  }
+
+  // Called by the run with the path it composed, before anything is written:
+  // false ends a dry run there.
+  bool BeforeSave(const AnsiString& path) {
     if (dry_run_) {
       would_write_ = path;
       return false;
@@ -378,13 +373,16 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   }
 
   TerminalUserInterface ui(parsed->Value("--out"), dry_run, parsed->Has("--no-clobber"));
-  entry::ExportEnvironment environment{ui, settings};
+  entry::ExportEnvironment environment{ui, settings,
+                                       [&](const AnsiString& path) { return ui.BeforeSave(path); }};
   // The run's failure itself, not only its text, so that it can be said in the
   // user's language.
   AnsiString reason;
-  int result = entry::kExportFailed;
+  const entry::ExportOutcome outcome =
+      entry::RunStatementExport(input->Path().c_str(), environment);
+  const int result = outcome.status;
   try {
-    result = entry::RunStatementExport(input->Path().c_str(), environment);
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
   } catch (const Sysutils::Exception& failure) {
     reason = ReasonText(failure);
   } catch (const std::bad_alloc&) {
@@ -393,7 +391,7 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
     reason = AnsiString(failure.what());
   }
   if (result == entry::kExportSucceeded) {
-    PrintOut(Text(Message::kExportWritten, {entry::OutputPath}));
+    PrintOut(Text(Message::kExportWritten, {outcome.path}));
     return 0;
   }
   if (result == entry::kExportCancelled && ui.WouldWrite()) {

@@ -9,9 +9,6 @@
 // failure without a known code keeps the module's text.
 #pragma once
 
-#include <string_view>
-#include <vector>
-
 #include "entry/source_check.h"
 #include "sbrep/system.h"
 #include "sbrep/sysutils.h"
@@ -20,8 +17,5 @@ namespace cli {
 
 System::AnsiString ReasonText(const entry::FaultKind& kind, const System::AnsiString& module_text);
 System::AnsiString ReasonText(const Sysutils::Exception& failure);
-
-// Every code the tool renders, for the tests that hold each to both languages.
-std::vector<std::string_view> RenderedCodes();
 
 }  // namespace cli

@@ -12,11 +12,13 @@
 #include <string>
 
 #include "base/export_failure.h"
+#include "cli/failure_text_testing.h"
 #include "cli/messages.h"
 #include "entry/filing_source.h"
 #include "platform/failure_codes.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "test_files.h"
 
 namespace {
 
@@ -45,17 +47,8 @@ std::string Replaced(std::string text, const std::string& path) {
 
 class FailureTextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sbrep_failure_text_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string dir_;
+  sbrep::testing::TempDir temp_{"sbrep_failure_text_"};
+  std::string dir_ = temp_.path().string();
 };
 
 // Each of the source's faults as the module meets it, the whole line in both

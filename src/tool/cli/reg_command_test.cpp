@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sbrep/regutil.h"
+#include "test_files.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ struct Outcome {
 class RegCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sbrep_regcmd_XXXXXX";
-    folder_ = mkdtemp(pattern);
     store_ = (folder_ / "settings.db").string();
     // The messages below are checked in English, whatever the test run's locale.
     cli::SetLanguage(cli::Language::kEnglish);
@@ -37,7 +36,6 @@ class RegCommandTest : public ::testing::Test {
   void TearDown() override {
     SetHostProductKey(nullptr);
     platform::SetRegistryStorePath(AnsiString());
-    fs::remove_all(folder_);
   }
 
   // `sbrep reg WORDS... --registry <the test's store>`
@@ -54,7 +52,8 @@ class RegCommandTest : public ::testing::Test {
     return {code, out, err};
   }
 
-  fs::path folder_;
+  sbrep::testing::TempDir temp_{"sbrep_regcmd_"};
+  fs::path folder_ = temp_.path();
   std::string store_;
 };
 

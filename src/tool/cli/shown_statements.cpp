@@ -8,8 +8,7 @@
 #include "platform/text.h"
 #include "platform/xml_document.h"
 #include "sbrep/sysutils.h"
-#include "source/balance_sheet_reader.h"
-#include "source/income_statement_reader.h"
+#include "source/filing_reader.h"
 #include "source/statement_tables.h"
 #include "writer/balance_sheet_layout.h"
 
@@ -25,12 +24,10 @@ constexpr std::string_view kBalanceSheetTitle = "资产负债表";
 constexpr std::string_view kIncomeStatementTitle = "利润表";
 constexpr std::string_view kSupplementTitle = "利润表补充资料";
 
-// The heading at `position` (from 1) among the balance sheet's records, if any.
-const writer::BalanceSheetSection* SectionAt(int position) {
-  for (const writer::BalanceSheetSection& section : writer::kBalanceSheetSections) {
-    if (section.position == position) return &section;
-  }
-  return nullptr;
+// Whether the record at `index` (from 0) among the balance sheet's records is
+// a section heading.
+bool IsHeadingAt(std::size_t index) {
+  return index < writer::kBalanceSheetRecords.size() && writer::kBalanceSheetRecords[index].heading;
 }
 
 template <int kRows>
@@ -41,17 +38,13 @@ ShownRecord DataRecord(const source::StatementTable<kRows>& table, int slot) {
 
 // ---- From a filing-data source: the readers' tables, laid out as the writer does ----
 
-ShownStatement BalanceSheetFromSource(platform::XmlDocument& document) {
-  source::StatementHeader header;
-  source::BalanceSheetTable table;
-  source::ReadBalanceSheet(document, table, header);
-  ShownStatement shown{kBalanceSheetTitle, true, std::move(header.ReportDate), {}};
-  int row = 1;
-  for (int position = 1; position <= writer::kBalanceSheetRecordCount; ++position) {
-    if (const writer::BalanceSheetSection* section = SectionAt(position)) {
-      shown.records.push_back({true, platform::WideFromUtf8(section->label), {}, {}, {}});
+ShownStatement BalanceSheetFromSource(const source::BalanceSheetRead& read) {
+  ShownStatement shown{kBalanceSheetTitle, true, read.header.ReportDate, {}};
+  for (const writer::BalanceSheetRecord& record : writer::kBalanceSheetRecords) {
+    if (record.heading) {
+      shown.records.push_back({true, platform::WideFromUtf8(record.heading->label), {}, {}, {}});
     } else {
-      shown.records.push_back(DataRecord(table, row++));
+      shown.records.push_back(DataRecord(read.table, record.row));
     }
   }
   return shown;
@@ -60,17 +53,14 @@ ShownStatement BalanceSheetFromSource(platform::XmlDocument& document) {
 // The writer decides a record's kind by its position alone: positions up to
 // kIncomeRowCount are income statement records, the rest supplement records,
 // however the source divided its rows.
-std::vector<ShownStatement> IncomeStatementFromSource(const platform::XmlDocument& document) {
-  source::StatementHeader header;
-  source::IncomeStatementTable table;
-  source::ReadIncomeStatement(document.DocumentElement(), table, header);
-  ShownStatement income{kIncomeStatementTitle, true, header.ReportDate, {}};
-  ShownStatement supplement{kSupplementTitle, false, header.ReportDate, {}};
+std::vector<ShownStatement> IncomeStatementFromSource(const source::IncomeStatementRead& read) {
+  ShownStatement income{kIncomeStatementTitle, true, read.header.ReportDate, {}};
+  ShownStatement supplement{kSupplementTitle, false, read.header.ReportDate, {}};
   for (int position = 1; position <= source::kIncomeTableRows; ++position) {
     if (position <= source::kIncomeRowCount) {
-      income.records.push_back(DataRecord(table, position));
+      income.records.push_back(DataRecord(read.table, position));
     } else {
-      supplement.records.push_back(DataRecord(table, position));
+      supplement.records.push_back(DataRecord(read.table, position));
       supplement.records.back().line_number.clear();  // never written for the supplement
     }
   }
@@ -92,7 +82,7 @@ ShownStatement StatementFromFile(const platform::XmlNode& root, std::string_view
     if (!record.IsElement() || record.NodeName() != record_name) continue;
     if (shown.records.empty()) shown.report_date = ChildText(record, u"报告日");
     ShownRecord shown_record;
-    shown_record.heading = with_sections && SectionAt(static_cast<int>(shown.records.size()) + 1);
+    shown_record.heading = with_sections && IsHeadingAt(shown.records.size());
     shown_record.item = ChildText(record, u"项目");
     if (!shown_record.heading) {
       if (with_line_numbers) shown_record.line_number = ChildText(record, u"行次");
@@ -119,12 +109,17 @@ std::vector<ShownStatement> LoadShownStatements(const System::AnsiString& path,
 
   std::vector<ShownStatement> shown;
   if (root_name == kSourceRoot) {
-    // The income statement first, as in the export: the balance sheet reader
-    // ends by making the document inactive.
-    std::vector<ShownStatement> income_statements;
-    if (income) income_statements = IncomeStatementFromSource(*document);
-    if (balance) shown.push_back(BalanceSheetFromSource(*document));
-    for (ShownStatement& statement : income_statements) shown.push_back(std::move(statement));
+    const source::FilingRead filing =
+        source::ReadFiling(*document, balance && income ? source::FilingParts::kBoth
+                                      : balance         ? source::FilingParts::kBalanceSheet
+                                                        : source::FilingParts::kIncomeStatement);
+    filing.ThrowFirstFailure();
+    if (balance) shown.push_back(BalanceSheetFromSource(filing.balance_sheet));
+    if (income) {
+      for (ShownStatement& statement : IncomeStatementFromSource(filing.income_statement)) {
+        shown.push_back(std::move(statement));
+      }
+    }
   } else if (root_name == kStatementsRoot) {
     if (balance) shown.push_back(StatementFromFile(root, kBalanceSheetTitle, true, true));
     if (income) {

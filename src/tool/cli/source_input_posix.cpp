@@ -10,8 +10,8 @@
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "cli/source_input.h"
+#include "entry/filing_source.h"
 #include "platform/text.h"
-#include "platform/xml_source.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {
@@ -61,7 +61,7 @@ SourceInput::SourceInput(const AnsiString& word) : path_(word) {
   if (out < 0) Fail(Message::kCannotReadInput, errno);
   path_ = platform::AnsiFromUtf8(name);
   // At most one byte more than the limit is read: enough to know it is over.
-  const unsigned long long limit = platform::kMaxSourceBytes;
+  const unsigned long long limit = entry::kMaxSourceBytes;
   unsigned long long total = 0;
   char buffer[65536];
   int error = 0;

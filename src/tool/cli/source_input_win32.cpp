@@ -6,8 +6,8 @@
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "cli/source_input.h"
+#include "entry/filing_source.h"
 #include "platform/text.h"
-#include "platform/xml_source.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {
@@ -74,7 +74,7 @@ SourceInput::SourceInput(const AnsiString& word) : path_(word) {
     Fail(error);
   }
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  const unsigned long long limit = platform::kMaxSourceBytes;
+  const unsigned long long limit = entry::kMaxSourceBytes;
   unsigned long long total = 0;
   DWORD error = 0;
   static char buffer[65536];
