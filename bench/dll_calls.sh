@@ -7,8 +7,9 @@
 #
 # SBREP_BUILD_DIR (build/native) and SBREP_WINDOWS_BUILD_DIR (build/windows)
 # name the builds; OTHER_DLL_FOLDER, a folder holding another sbrep.dll (an
-# older build, say), adds its row, measured in the same turns. ROUNDS (5) and
-# CALLS (200) set the rounds and the calls per round.
+# older build, say), adds its row, measured in the same turns. TURNS (3),
+# ROUNDS (5) and CALLS (200) set the turns, the rounds of a turn and the calls
+# per round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=$(realpath "${SBREP_BUILD_DIR:-build/native}")
@@ -16,6 +17,7 @@ windows=$(realpath "${SBREP_WINDOWS_BUILD_DIR:-build/windows}")
 other=${1:+$(realpath "$1")}
 rounds=${ROUNDS:-5}
 calls=${CALLS:-200}
+turns=${TURNS:-3}
 for file in "$native/sbrep_dll_calls" "$native/sbrep" "$windows/sbrep_dll_calls.exe" \
   "$windows/sbrep.dll" "$windows/sbrep.exe"; do
   [[ -f $file ]] || { echo "dll_calls.sh: $file is missing: build the presets native and windows" >&2; exit 2; }
@@ -59,9 +61,9 @@ run_dll() {  # folder holding sbrep.dll and sbrep_dll_calls.exe
   (cd "$work" && wine "$1/sbrep_dll_calls.exe" "$rounds" "$calls" "${sources[@]}" 2>/dev/null | tr -d '\r')
 }
 
-# Three turns; the median of each case's three medians.
+# The builds take turns; the median of each case's medians of the turns.
 : >"$work/results"
-for turn in 1 2 3; do
+for ((turn = 0; turn < turns; ++turn)); do
   run_native | sed 's/^/native\t/' >>"$work/results"
   run_dll "$windows" | sed 's/^/dll\t/' >>"$work/results"
   if [[ -n $other ]]; then run_dll "$other" | sed 's/^/other\t/' >>"$work/results"; fi

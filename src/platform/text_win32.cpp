@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/text.h"
 
@@ -118,14 +119,36 @@ std::string Encode(UINT code_page, std::u16string_view wide) {
 // character-by-character fallback above only suits one- and two-byte code pages.
 UINT AnsiCodePage() { return GetACP() == CP_UTF8 ? CP_UTF8 : CP_ACP; }
 
+// Every ANSI code page, UTF-8 included, holds ASCII as ASCII: text of ASCII
+// alone (paths, codes, numbers) is copied without a call into the system.
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> text) {
+  for (const Char c : text) {
+    if (static_cast<std::make_unsigned_t<Char>>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::u16string WideFromAnsi(std::string_view narrow) { return Decode(AnsiCodePage(), narrow); }
+std::u16string WideFromAnsi(std::string_view narrow) {
+  if (IsAscii(narrow)) return std::u16string(narrow.begin(), narrow.end());
+  return Decode(AnsiCodePage(), narrow);
+}
 
-AnsiString AnsiFromWide(std::u16string_view wide) { return Encode(AnsiCodePage(), wide); }
+AnsiString AnsiFromWide(std::u16string_view wide) {
+  if (IsAscii(wide)) return AnsiString(std::string(wide.begin(), wide.end()));
+  return Encode(AnsiCodePage(), wide);
+}
 
-AnsiString AnsiFromUtf8(std::string_view utf8) { return AnsiFromWide(WideFromUtf8(utf8)); }
+AnsiString AnsiFromUtf8(std::string_view utf8) {
+  if (IsAscii(utf8)) return AnsiString(std::string(utf8));
+  return AnsiFromWide(WideFromUtf8(utf8));
+}
 
-std::string Utf8FromAnsi(std::string_view narrow) { return Utf8FromWide(WideFromAnsi(narrow)); }
+std::string Utf8FromAnsi(std::string_view narrow) {
+  if (IsAscii(narrow)) return std::string(narrow);
+  return Utf8FromWide(WideFromAnsi(narrow));
+}
 
 }  // namespace platform

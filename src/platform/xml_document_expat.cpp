@@ -12,6 +12,7 @@
 // whole document, so handles outlive the XmlDocument that made them.
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -189,7 +190,16 @@ class TreeBuilder {
         source_(source),
         source_is_verbatim_(source.find('\r') == std::string::npos),
         outline_(outline),
-        checked_(checked) {}
+        checked_(checked) {
+    // Room for what a typical filing keeps (a node per 12 bytes of source, a
+    // byte of text per four), so that the arrays are not grown and copied
+    // element by element; a large source grows from there.
+    storage_.nodes.reserve(std::min<std::size_t>(source.size() / 12, kReservedNodes));
+    storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
+    storage_.names.reserve(64);
+    pending_.reserve(64);
+    open_.reserve(16);
+  }
 
   void StartElement(const char* name, const char** attributes) {
     // Deeper sources are refused by the input side's check; the parse that
@@ -322,16 +332,19 @@ class TreeBuilder {
     Break();
   }
 
-  // The pending lists have been emptied into the node array; give back the slack.
+  // The pending lists have been emptied into the node array; give back the
+  // slack where it is more than what is kept (a copy of the array otherwise).
   void Finish() {
     pending_ = {};
-    storage_.nodes.shrink_to_fit();
-    storage_.text.shrink_to_fit();
+    if (storage_.nodes.capacity() > 2 * storage_.nodes.size()) storage_.nodes.shrink_to_fit();
+    if (storage_.text.capacity() > 2 * storage_.text.size()) storage_.text.shrink_to_fit();
   }
 
   static void InstallHandlers(XML_Parser parser);
 
  private:
+  static constexpr std::size_t kReservedNodes = 8192;
+  static constexpr std::size_t kReservedText = 16384;
   enum Keep : std::uint8_t {
     kWhole,     // the element and everything below it
     kOnPath,    // on the way to what is kept whole: its child nodes
@@ -500,6 +513,47 @@ void TreeBuilder::InstallHandlers(XML_Parser parser) {
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
+// Line and column (both from 1) of byte `offset` of `text` as expat counts
+// them, for a text it was given whole and that is valid UTF-8: a line ends at
+// LF, at CR, and at CR LF taken together when both stand before `offset`;
+// columns count characters. expat counts by walking every character with its
+// byte types; the text is searched for line breaks eight bytes at a time
+// instead, and only the last line's characters are counted.
+struct ParserPosition {
+  unsigned long line = 1;
+  unsigned long column = 1;
+};
+ParserPosition PositionInParsedText(std::string_view text, std::size_t offset) {
+  ParserPosition position;
+  const char* const begin = text.data();
+  const char* const end = begin + std::min(offset, text.size());
+  const char* line_start = begin;
+  const char* p = begin;
+  for (;;) {
+    // A word without a byte below 0x0E holds no line break.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    if (p == end) break;
+    const char c = *p++;
+    if (c == '\n') {
+      ++position.line;
+      line_start = p;
+    } else if (c == '\r') {
+      ++position.line;
+      if (p < end && *p == '\n') ++p;
+      line_start = p;
+    }
+  }
+  for (const char* q = line_start; q < end; ++q) {
+    if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++position.column;
+  }
+  return position;
+}
+
 struct ParserFree {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
@@ -617,11 +671,20 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
   }
   if (!context.failure && status != XML_STATUS_OK) {
     const XML_Error error = XML_GetErrorCode(parser.get());
-    // expat counts columns from 0; people count them from 1.
+    // expat counts columns from 0; people count them from 1. Where expat
+    // knows the byte it stopped at, the position is counted here, faster
+    // than expat counts it.
     const AnsiString reason(XML_ErrorString(error));
+    const XML_Index at = XML_GetCurrentByteIndex(parser.get());
+    ParserPosition position;
+    if (at >= 0) {
+      position = PositionInParsedText(text, static_cast<std::size_t>(at));
+    } else {
+      position = {XML_GetCurrentLineNumber(parser.get()),
+                  XML_GetCurrentColumnNumber(parser.get()) + 1};
+    }
     context.failure = std::make_exception_ptr(NotWellFormed(
-        path, XML_GetCurrentLineNumber(parser.get()), XML_GetCurrentColumnNumber(parser.get()) + 1,
-        kXmlParserReason, reason, {reason}));
+        path, position.line, position.column, kXmlParserReason, reason, {reason}));
   }
   if (context.failure) {
     if (checked) std::rethrow_exception(context.failure);

@@ -1,5 +1,6 @@
 #include "platform/xml_markup_check.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -24,16 +25,17 @@ class MarkupScanner {
 
   void Scan() {
     while (at_ < text_.size()) {
-      const char c = text_[at_];
-      if (c != '<' && c != '&') {
-        ++at_;
-        continue;
-      }
-      if (c == '&') {
+      // Text up to the next markup, and the references in it.
+      const std::size_t lt = text_.find('<', at_);
+      const std::size_t end = lt == std::string_view::npos ? text_.size() : lt;
+      while (at_ < end) {
+        const void* amp = std::memchr(text_.data() + at_, '&', end - at_);
+        if (!amp) break;
+        at_ = static_cast<std::size_t>(static_cast<const char*>(amp) - text_.data());
         Reference();
-      } else {
-        Markup();
       }
+      if (at_ < end) at_ = end;
+      if (at_ < text_.size() && text_[at_] == '<') Markup();
     }
     if (!open_.empty()) {
       Fail(text_.size(), kXmlElementUnclosed,
@@ -52,20 +54,24 @@ class MarkupScanner {
     ThrowAt(path_, text_, offset, code, reason, std::move(reason_arguments));
   }
 
-  // Skips a name from `at_`, refusing it when it is too long.
+  // Skips a name from `at_`, refusing it when it is too long. Its characters
+  // are counted only when its bytes could be too many.
   std::string_view Name() {
     const std::size_t start = at_;
-    std::size_t characters = 0;
-    while (at_ < text_.size() && !EndsName(text_[at_])) {
-      if ((static_cast<unsigned char>(text_[at_]) & 0xC0) != 0x80 &&
-          ++characters > kMaxNameLength) {
-        const Position p = PositionOf(text_, start);
-        throw Sysutils::EXmlError(
-            Source(path_) + Text("第") + Number(p.line) + Text("行第") + Number(p.column) +
-                Text("列的名称超过") + Number(kMaxNameLength) + Text("个字符"),
-            kSourceNameTooLong, {path_, Number(p.line), Number(p.column), Number(kMaxNameLength)});
+    while (at_ < text_.size() && !EndsName(text_[at_])) ++at_;
+    if (at_ - start > kMaxNameLength) {
+      std::size_t characters = 0;
+      for (std::size_t i = start; i < at_; ++i) {
+        if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80 &&
+            ++characters > kMaxNameLength) {
+          const Position p = PositionOf(text_, start);
+          throw Sysutils::EXmlError(
+              Source(path_) + Text("第") + Number(p.line) + Text("行第") + Number(p.column) +
+                  Text("列的名称超过") + Number(kMaxNameLength) + Text("个字符"),
+              kSourceNameTooLong,
+              {path_, Number(p.line), Number(p.column), Number(kMaxNameLength)});
+        }
       }
-      ++at_;
     }
     return text_.substr(start, at_ - start);
   }
@@ -83,21 +89,25 @@ class MarkupScanner {
 
   void Markup() {
     const std::string_view rest = text_.substr(at_);
-    if (rest.starts_with("<!--")) {
-      at_ += 4;
-      SkipPast("-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      at_ += 9;
-      SkipPast("]]>");
-    } else if (rest.starts_with("<!DOCTYPE")) {
-      throw Doctype(path_);
-    } else if (rest.starts_with("<!")) {
-      Fail(at_, kXmlMarkupDeclaration, Text("不正确的标记声明"));
-    } else if (rest.starts_with("<?")) {
+    // The byte after '<' tells the kinds of markup apart.
+    const char kind = rest.size() > 1 ? rest[1] : '\0';
+    if (kind == '!') {
+      if (rest.starts_with("<!--")) {
+        at_ += 4;
+        SkipPast("-->");
+      } else if (rest.starts_with("<![CDATA[")) {
+        at_ += 9;
+        SkipPast("]]>");
+      } else if (rest.starts_with("<!DOCTYPE")) {
+        throw Doctype(path_);
+      } else {
+        Fail(at_, kXmlMarkupDeclaration, Text("不正确的标记声明"));
+      }
+    } else if (kind == '?') {
       at_ += 2;
       Name();
       SkipPast("?>");
-    } else if (rest.starts_with("</")) {
+    } else if (kind == '/') {
       const std::size_t start = at_;
       at_ += 2;
       const std::string_view name = Name();
@@ -146,13 +156,18 @@ class MarkupScanner {
         return false;
       }
       if (c == '"' || c == '\'') {
+        // The value, and the references in it, up to its closing quote.
         ++at_;
         while (at_ < text_.size() && text_[at_] != c) {
-          if (text_[at_] == '&') {
-            Reference();
-          } else {
-            ++at_;
+          const std::size_t quote = text_.find(c, at_);
+          const std::size_t end = quote == std::string_view::npos ? text_.size() : quote;
+          const void* amp = std::memchr(text_.data() + at_, '&', end - at_);
+          if (!amp) {
+            at_ = end;
+            break;
           }
+          at_ = static_cast<std::size_t>(static_cast<const char*>(amp) - text_.data());
+          Reference();
         }
         ++at_;
       } else if (c == '<') {

@@ -1,5 +1,8 @@
 #include "platform/xml_text_check.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/gb18030.h"
 #include "platform/xml_characters.h"
 #include "platform/xml_source_support.h"
@@ -88,9 +91,27 @@ std::string Gb18030ToUtf8(const AnsiString& path, std::string_view bytes, std::s
   return out;
 }
 
+namespace {
+
+// Whether the eight bytes at `p` are all printable ASCII (0x20 to 0x7F): a
+// byte below 0x20 borrows in the subtraction and sets its top bit, a byte
+// from 0x80 has it set already. A borrow can only follow such a byte, so the
+// answer is exact.
+bool EightPrintableAscii(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
 void CheckXmlCharacters(const AnsiString& path, std::string_view utf8) {
   for (std::size_t at = 0; at < utf8.size();) {
     // Most of a filing is printable ASCII and line breaks.
+    if (utf8.size() - at >= 8 && EightPrintableAscii(utf8.data() + at)) {
+      at += 8;
+      continue;
+    }
     const unsigned char b = static_cast<unsigned char>(utf8[at]);
     if ((b >= 0x20 && b < 0x80) || b == '\n' || b == '\r' || b == '\t') {
       ++at;
