@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   sqlite3_int64 row;
   if (argc < 3) return 0;
   mode = argv[2];
-  /* As the tool sets its SQLite up (src/platform/sqlite_library_linked.cpp). */
+  /* As the tool sets its SQLite up (src/platform/registry/sqlite_library_linked.cpp). */
   sqlite3_config(SQLITE_CONFIG_PAGECACHE, NULL, 0, 0);
   sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);

@@ -11,7 +11,7 @@
 #include "arithmetic/statement_arithmetic.h"
 #include "host/host_settings.h"
 #include "host/host_settings_testing.h"
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 #include "sbrep/sysutils.h"
 #include "source/filing_limit.h"
 #include "source/filing_reader.h"

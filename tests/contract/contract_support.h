@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/system.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"

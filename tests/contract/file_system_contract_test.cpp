@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "contract_support.h"
-#include "platform/file_system.h"
-#include "platform/file_system_testing.h"
+#include "platform/file_system/file_system.h"
+#include "platform/file_system/file_system_testing.h"
 #include "sbrep/sysutils.h"
 
 namespace contract {

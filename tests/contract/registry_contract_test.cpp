@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "contract_support.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "sbrep/sysutils.h"
 
 namespace contract {

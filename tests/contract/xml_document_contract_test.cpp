@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "contract_support.h"
-#include "platform/text.h"
-#include "platform/xml_document.h"
-#include "platform/xml_source.h"
-#include "platform/xml_source_testing.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml_document.h"
+#include "platform/xml/xml_source.h"
+#include "platform/xml/xml_source_testing.h"
 #include "sbrep/sysutils.h"
 
 namespace contract {

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/system.h"
 #include "test_files.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/file_system.h"
-#include "platform/file_system_testing.h"
-#include "platform/text.h"
+#include "platform/file_system/file_system.h"
+#include "platform/file_system/file_system_testing.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"
 

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/file_system_testing.h"
-#include "platform/text.h"
-#include "platform/user_interface.h"
+#include "platform/file_system/file_system.h"
+#include "platform/file_system/file_system_testing.h"
+#include "platform/text/text.h"
+#include "platform/user_interface/user_interface.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {

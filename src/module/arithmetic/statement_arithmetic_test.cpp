@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "arithmetic/decimal.h"
-#include "platform/text.h"
-#include "platform/xml_document.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml_document.h"
 #include "source/filing_limit.h"
 #include "source/filing_reader.h"
 

@@ -5,8 +5,8 @@
 
 #include "base/export_failure.h"
 #include "entry/statement_export.h"
-#include "platform/file_system.h"
-#include "platform/text.h"
+#include "platform/file_system/file_system.h"
+#include "platform/text/text.h"
 
 namespace entry {
 namespace {

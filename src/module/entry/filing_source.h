@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 #include "sbrep/system.h"
 #include "source/filing_limit.h"
 #include "source/filing_reader.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "entry/unattended_export.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/export_statements.h"
 #include "sbrep/sbrep.h"
 #include "test_files.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "entry/filing_source.h"
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 #include "sbrep/sysutils.h"
 #include "source/filing_reader.h"
 

@@ -16,7 +16,7 @@ namespace entry {
 
 // A fault's kind, for a client that names it in its own words or a script
 // that tells faults apart: the failure's code and arguments (those of
-// base::ExportFailure and platform/failure_codes.h), else a code for the kind
+// base::ExportFailure and platform/shared/failure_codes.h), else a code for the kind
 // of failure thrown without one ("xml_load", "file", "other") without
 // arguments.
 struct FaultKind {

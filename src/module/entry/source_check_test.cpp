@@ -6,7 +6,7 @@
 
 #include "entry/filing_source.h"
 #include "entry/statement_export.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "source/filing_testing.h"
 #include "test_files.h"

@@ -9,7 +9,7 @@
 
 #include "base/export_failure.h"
 #include "entry/filing_source.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "source/filing_reader.h"
 #include "writer/output_file.h"

@@ -9,7 +9,7 @@
 #include "entry/filing_source.h"  // kMaxSourceBytes
 #include "host/host_settings.h"
 #include "host/tolvane.h"
-#include "platform/user_interface.h"
+#include "platform/user_interface/user_interface.h"
 #include "sbrep/system.h"
 
 namespace entry {

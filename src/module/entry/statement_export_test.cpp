@@ -7,9 +7,9 @@
 
 #include "host/host_settings_testing.h"
 #include "host/tolvane.h"
-#include "platform/file_system.h"
-#include "platform/file_system_testing.h"
-#include "platform/user_interface_testing.h"
+#include "platform/file_system/file_system.h"
+#include "platform/file_system/file_system_testing.h"
+#include "platform/user_interface/user_interface_testing.h"
 #include "sbrep/sbrep.h"
 #include "sbrep/sysutils.h"
 #include "source/filing_testing.h"

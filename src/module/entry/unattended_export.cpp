@@ -12,10 +12,10 @@
 #include "entry/source_check.h"
 #include "entry/statement_export.h"
 #include "host/host_settings.h"
-#include "platform/caller_text.h"
-#include "platform/file_system.h"
-#include "platform/text.h"
-#include "platform/user_interface.h"
+#include "platform/file_system/file_system.h"
+#include "platform/text/caller_text.h"
+#include "platform/text/text.h"
+#include "platform/user_interface/user_interface.h"
 #include "sbrep/export_statements.h"
 
 // A caller that reads a status without knowing which family of calls gave it

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "entry/unattended_export.h"
-#include "platform/text.h"
-#include "platform/wide_path.h"
+#include "platform/text/text.h"
+#include "platform/text/wide_path.h"
 #include "sbrep/export_statements.h"
 
 namespace {

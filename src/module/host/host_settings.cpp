@@ -1,7 +1,7 @@
 #include "host/host_settings.h"
 
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "settings/product_key.h"
 #include "settings/setting_key.h"

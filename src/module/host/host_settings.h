@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "sbrep/system.h"
 
 namespace host {

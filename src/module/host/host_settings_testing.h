@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "host/host_settings.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace host::testing {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/export_failure.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 
 namespace Tolvane {

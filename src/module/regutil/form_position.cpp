@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/classes.h"
 #include "sbrep/regutil.h"
 #include "sbrep/sysutils.h"

@@ -1,6 +1,6 @@
 // The registry exports: each resolves its product key, opens one key (creating
 // the path), does its one operation and closes the key when the accessor goes.
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/regutil.h"
 #include "sbrep/sysutils.h"
 #include "settings/product_key.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/settings.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"

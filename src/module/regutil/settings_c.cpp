@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/classes.h"
 #include "sbrep/forms.h"
 #include "sbrep/regutil.h"

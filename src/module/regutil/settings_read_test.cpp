@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/settings.h"
 #include "settings_store.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/forms.h"
 #include "sbrep/settings.h"
 

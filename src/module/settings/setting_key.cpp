@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 
 namespace settings {

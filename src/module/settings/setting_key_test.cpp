@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "settings/product_key.h"
 #include "settings_store.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "source/filing_reader.h"
 #include "source/filing_testing.h"
 

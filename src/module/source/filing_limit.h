@@ -1,7 +1,7 @@
 // The largest filing-data source the module takes, as the XML load is given it.
 #pragma once
 
-#include "platform/xml_source.h"
+#include "platform/xml/xml_source.h"
 
 namespace source {
 

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 #include "source/income_statement_reader.h"
 #include "source/statement_tables.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/export_failure.h"
-#include "platform/text.h"
-#include "platform/xml_document.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml_document.h"
 #include "source/filing_limit.h"
 #include "source/statement_tables.h"
 

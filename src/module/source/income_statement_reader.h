@@ -2,7 +2,7 @@
 // filing-data document into IncomeStatementTable and the statement's ReportDate.
 #pragma once
 
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 #include "source/statement_tables.h"
 
 namespace source {

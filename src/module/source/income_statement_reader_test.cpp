@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "source/filing_testing.h"
 
 namespace source {

@@ -1,7 +1,7 @@
 #include "source/node_text.h"
 
 #include "base/export_failure.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace source::internal {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 #include "sbrep/system.h"
 #include "source/statement_tables.h"
 

@@ -3,7 +3,7 @@
 // end tag are what readers of these files have always received.
 #include "writer/envelope.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace writer {
 namespace {

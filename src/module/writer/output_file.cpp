@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/export_failure.h"
-#include "platform/file_system.h"
-#include "platform/text.h"
+#include "platform/file_system/file_system.h"
+#include "platform/text/text.h"
 #include "sbrep/classes.h"
 
 namespace writer {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/user_interface.h"
+#include "platform/user_interface/user_interface.h"
 #include "sbrep/system.h"
 
 namespace writer {

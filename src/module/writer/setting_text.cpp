@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/export_failure.h"
-#include "platform/text.h"
-#include "platform/xml_characters.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml_characters.h"
 
 namespace writer {
 namespace {}  // namespace

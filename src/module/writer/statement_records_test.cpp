@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
-#include "platform/xml_document.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml_document.h"
 #include "source/filing_limit.h"
 #include "source/filing_reader.h"
 #include "writer/statements_document.h"

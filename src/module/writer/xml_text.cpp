@@ -1,6 +1,6 @@
 #include "writer/xml_text.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace writer {
 

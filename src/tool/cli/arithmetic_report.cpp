@@ -7,7 +7,7 @@
 #include "cli/arithmetic_json.h"
 #include "cli/messages.h"
 #include "cli/text_table.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace cli {
 namespace {

@@ -11,7 +11,7 @@
 #include "cli/options.h"
 #include "cli/source_input.h"
 #include "cli/text_table.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {

@@ -13,8 +13,8 @@
 #include "cli/console.h"
 #include "cli/display_width.h"
 #include "cli/messages.h"
-#include "platform/terminal.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
+#include "platform/user_interface/terminal.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {

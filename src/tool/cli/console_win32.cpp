@@ -9,9 +9,9 @@
 #include "cli/console.h"
 #include "cli/display_width.h"
 #include "cli/messages.h"
-#include "platform/terminal.h"
-#include "platform/text.h"
-#include "platform/win32_support.h"
+#include "platform/user_interface/terminal.h"
+#include "platform/text/text.h"
+#include "platform/shared/win32_support.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {

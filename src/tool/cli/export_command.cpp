@@ -14,10 +14,10 @@
 #include "cli/options.h"
 #include "cli/source_input.h"
 #include "host/host_settings.h"
-#include "platform/file_system.h"
-#include "platform/registry.h"
-#include "platform/terminal.h"
-#include "platform/text.h"
+#include "platform/file_system/file_system.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
+#include "platform/user_interface/terminal.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {

@@ -6,7 +6,7 @@
 #include "base/export_failure.h"
 #include "cli/console.h"
 #include "cli/messages.h"
-#include "platform/failure_codes.h"
+#include "platform/shared/failure_codes.h"
 
 namespace cli {
 namespace {

@@ -15,9 +15,9 @@
 #include "cli/failure_text_testing.h"
 #include "cli/messages.h"
 #include "entry/filing_source.h"
-#include "platform/failure_codes.h"
-#include "platform/file_system.h"
-#include "platform/text.h"
+#include "platform/file_system/file_system.h"
+#include "platform/shared/failure_codes.h"
+#include "platform/text/text.h"
 #include "test_files.h"
 
 namespace {

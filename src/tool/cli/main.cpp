@@ -10,7 +10,7 @@
 #include "cli/options.h"
 #include "cli/reg_command.h"
 #include "cli/show_command.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/display_width.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace cli {
 namespace {

@@ -144,7 +144,7 @@ enum class Message {
   kArithmeticLineMissing,      // %1 line, %2 item, %3 the missing line, %4 its item,
                                // %5 the identity
   kArithmeticEmpty,            // an empty amount
-  // The platform's failures by their code (platform/failure_codes.h), in both
+  // The platform's failures by their code (platform/shared/failure_codes.h), in both
   // languages: the module's text may hold the system's reason in English, and
   // here %2 is the system's reason in the user's language.
   kFaultFileCannotWrite,        // %1 the path, %2 the system's reason

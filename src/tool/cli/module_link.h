@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "entry/source_check.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "sbrep/system.h"
 
 namespace cli {

@@ -10,9 +10,9 @@
 #include "entry/statement_export.h"
 #include "entry/unattended_export.h"
 #include "host/host_settings.h"
-#include "platform/registry.h"
-#include "platform/text.h"
-#include "platform/user_interface.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
+#include "platform/user_interface/user_interface.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {

@@ -11,8 +11,8 @@
 
 #include "cli/module_link.h"
 #include "host/host_settings.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/export_statements.h"
 #include "sbrep/settings.h"
 #include "sbrep/sysutils.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/messages.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 #include "sbrep/regutil.h"
 #include "test_files.h"
 

@@ -5,8 +5,8 @@
 
 #include "cli/messages.h"
 #include "entry/filing_source.h"
-#include "platform/text.h"
-#include "platform/xml_document.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml_document.h"
 #include "sbrep/sysutils.h"
 #include "source/filing_reader.h"
 #include "source/statement_tables.h"

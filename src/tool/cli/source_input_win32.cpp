@@ -7,7 +7,7 @@
 #include "cli/messages.h"
 #include "cli/source_input.h"
 #include "entry/filing_source.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 
 namespace cli {

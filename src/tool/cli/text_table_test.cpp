@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/display_width.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace cli {
 namespace {

@@ -1,0 +1,66 @@
+#include "platform/registry/registry_common.h"
+
+#include "platform/text/text.h"
+
+namespace platform {
+namespace {
+
+// The registry's limit on a key name.
+constexpr std::size_t kMaxKeyNameLength = 255;
+
+Sysutils::Exception& ThreadFailure() {
+  thread_local Sysutils::Exception failure{AnsiString()};
+  return failure;
+}
+
+}  // namespace
+
+void ClearRegistryFailure() { ThreadFailure() = Sysutils::Exception(AnsiString()); }
+
+const AnsiString& RegistryFailure() { return ThreadFailure().Message(); }
+
+const Sysutils::Exception& RegistryFailureDetail() { return ThreadFailure(); }
+
+void NoteRegistryFailure(const AnsiString& reason) { ThreadFailure() = Sysutils::Exception(reason); }
+
+ERegistryUnreadable NotedRegistryFailure() {
+  const Sysutils::Exception& failure = ThreadFailure();
+  return ERegistryUnreadable(failure.Message(), failure.Code(), failure.Arguments());
+}
+
+void NoteRegistryFailure(const Sysutils::Exception& failure) {
+  ThreadFailure() = Sysutils::Exception(failure.Message(), failure.Code(), failure.Arguments());
+}
+
+std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key) {
+  std::u16string path = WideFromAnsi(key.view());
+  if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
+  if (!path.empty() && path.front() == u'\\') return std::nullopt;
+  std::vector<std::u16string> levels;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string::npos) end = path.size();
+    if (end - start > kMaxKeyNameLength) return std::nullopt;
+    if (end > start) levels.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return levels;
+}
+
+RegDataType KindOfTypeCode(std::uint32_t code) {
+  switch (code) {
+    case kRegSz:
+      return RegDataType::kString;
+    case kRegExpandSz:
+      return RegDataType::kExpandString;
+    case kRegDword:
+      return RegDataType::kInteger;
+    case kRegBinary:
+      return RegDataType::kBinary;
+    default:
+      return RegDataType::kOther;
+  }
+}
+
+}  // namespace platform

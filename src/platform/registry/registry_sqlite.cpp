@@ -1,0 +1,1147 @@
+// TRegistry natively: the local-machine hive kept in one SQLite file.
+//
+// Layout (readable with the sqlite3 tool; every text is UTF-8):
+//   registry_key(id, parent, name, folded)   the key tree; id 1 is the hive
+//   registry_value(key, name, folded, type, data)
+// `folded` is the name in upper case, so that look-ups ignore letter case
+// without a collation of our own; `name` keeps the spelling first written.
+// `type` is the Windows value kind (REG_SZ 1, REG_EXPAND_SZ 2, REG_BINARY 3,
+// REG_DWORD 4, ...); `data` is TEXT for the string kinds, INTEGER for REG_DWORD
+// and BLOB otherwise. Values are listed in the order they were first written.
+//
+// Several processes may use the file at once: the rollback journal, a busy
+// timeout, and BEGIN IMMEDIATE for every write so that no write is lost to a
+// lock upgrade. synchronous=FULL makes every committed write durable. A busy
+// store is waited for a bounded time (RegistryBusyTimeoutMs), then the use
+// fails with its reason. Every use is one transaction that first checks that
+// the file is still the one the connection opened and still a store, and
+// drops the key ids it has kept once anyone else has written the file. Reading
+// writes nothing: the file is opened read-only until the first write, so that
+// a store in a folder the user may not write (or on a read-only medium) stays
+// readable and no journal file appears beside it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#include "platform/shared/failure_codes.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_common.h"
+#include "platform/registry/sqlite_library.h"
+#include "platform/text/text.h"
+#include "sbrep/sysutils.h"
+
+namespace platform {
+namespace {
+
+// "SBRG": tells our store from any other SQLite database, which is never touched.
+constexpr int kApplicationId = 0x53425247;
+constexpr int kSchemaVersion = 1;
+constexpr int kDefaultBusyTimeoutMs = 10000;
+constexpr long kMaxBusyTimeoutMs = 60000;
+constexpr std::int64_t kHiveKeyId = 1;
+// The Windows registry's limits, in UTF-16 units, kept so that both builds
+// refuse the same names.
+constexpr std::size_t kMaxValueNameLength = 16383;
+
+// SQLite's functions; every call below comes after OpenStore has loaded them.
+const SqliteLibrary& Sqlite() { return *LoadSqlite(); }
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE registry_key (
+  id INTEGER PRIMARY KEY,
+  parent INTEGER REFERENCES registry_key(id),
+  name TEXT NOT NULL,
+  folded TEXT NOT NULL,
+  UNIQUE (parent, folded)
+);
+INSERT INTO registry_key (id, parent, name, folded) VALUES (1, NULL, '', '');
+CREATE TABLE registry_value (
+  key INTEGER NOT NULL REFERENCES registry_key(id),
+  name TEXT NOT NULL,
+  folded TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data,
+  UNIQUE (key, folded)
+);
+)sql";
+
+AnsiString g_store_path;
+
+// Upper case as the registry compares names: ASCII, Latin-1, Latin Extended-A,
+// Greek, Cyrillic and the full-width Latin letters (Chinese has no case).
+char16_t UpperCase(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+  if (c == 0xFF) return 0x178;
+  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
+    return static_cast<char16_t>(c & ~1u);
+  }
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+    return (c % 2 == 0) ? static_cast<char16_t>(c - 1) : c;
+  }
+  if (c == 0x3C2) return 0x3A3;
+  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB))
+    return static_cast<char16_t>(c - 32);
+  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 32);
+  return c;
+}
+
+std::string Folded(std::u16string_view name) {
+  std::u16string upper(name);
+  for (char16_t& c : upper) c = UpperCase(c);
+  return Utf8FromWide(upper);
+}
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { Sqlite().close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+std::string StoreName(const std::string& path) { return "注册表存储“" + path + "”"; }
+
+// Every SQLite failure becomes one exception: what was tried, what SQLite said.
+// It counts as a store that cannot be read; a write reports its own failure as
+// a failed write (TRegistry::Impl::Write).
+std::string StoreErrorText(sqlite3* db, const std::string& what_utf8) {
+  std::string reason = what_utf8 + "：" + Sqlite().errmsg(db);
+  if ((Sqlite().extended_errcode(db) & 0xFF) == SQLITE_BUSY) {
+    reason += "（另一进程正在使用，已等待" + std::to_string(RegistryBusyTimeoutMs()) + "毫秒）";
+  }
+  return reason;
+}
+
+// SQLite's extended result code and, when the store was busy, how long it was
+// waited for in milliseconds (else empty): the last arguments of a store's
+// failure.
+std::vector<AnsiString> StoreErrorArguments(sqlite3* db) {
+  const int code = Sqlite().extended_errcode(db);
+  return {AnsiString(std::to_string(code)),
+          AnsiString((code & 0xFF) == SQLITE_BUSY ? std::to_string(RegistryBusyTimeoutMs()) : "")};
+}
+
+[[noreturn]] void ThrowStoreError(sqlite3* db, const std::string& what_utf8) {
+  throw ERegistryUnreadable(AnsiFromUtf8(StoreErrorText(db, what_utf8)), kStoreOperationFailed,
+                            StoreErrorArguments(db));
+}
+
+// A prepared statement. With a `slot`, it is prepared once per connection and
+// kept there (the look-ups run several times in every export, and preparing
+// costs more than running them); it is only reset when this object goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql, sqlite3_stmt** slot = nullptr) : db_(db), slot_(slot) {
+    if (slot_ && *slot_) {
+      stmt_ = *slot_;
+      return;
+    }
+    if (Sqlite().prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      ThrowStoreError(db, "准备注册表存储的查询失败");
+    }
+    if (slot_) *slot_ = stmt_;
+  }
+  ~Statement() {
+    if (slot_) {
+      Sqlite().reset(stmt_);
+      Sqlite().clear_bindings(stmt_);
+    } else {
+      Sqlite().finalize(stmt_);
+    }
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int index, std::int64_t value) {
+    Check(Sqlite().bind_int64(stmt_, index, value));
+    return *this;
+  }
+  Statement& Bind(int index, const std::string& text) {
+    Check(Sqlite().bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& BindBlob(int index, const void* data, std::size_t size) {
+    Check(Sqlite().bind_blob64(stmt_, index, size ? data : "", size, SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while a row is there; throws on an error.
+  // `what` (text, or a function giving it, for a text composed only when
+  // needed) says what was tried when SQLite fails.
+  template <typename What>
+  bool Step(const What& what) {
+    const int rc = Sqlite().step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    if constexpr (std::is_invocable_v<const What&>) {
+      ThrowStoreError(db_, what());
+    } else {
+      ThrowStoreError(db_, std::string(what));
+    }
+  }
+  int ColumnType(int index) const { return Sqlite().column_type(stmt_, index); }
+  std::int64_t Int(int index) const { return Sqlite().column_int64(stmt_, index); }
+  std::string Text(int index) const {
+    const auto* text = reinterpret_cast<const char*>(Sqlite().column_text(stmt_, index));
+    return text ? std::string(text, Sqlite().column_bytes(stmt_, index)) : std::string();
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) ThrowStoreError(db_, "绑定注册表存储的参数失败");
+  }
+  sqlite3* db_;
+  sqlite3_stmt** slot_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void Execute(sqlite3* db, const char* sql, const std::string& what) {
+  if (Sqlite().exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ThrowStoreError(db, what);
+}
+
+// A write transaction on a bare connection (creating the schema), taken with
+// the write lock at once; rolled back unless committed.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(sqlite3* db) : db_(db) {
+    Execute(db_, "BEGIN IMMEDIATE", "锁定注册表存储以写入失败");
+  }
+  ~WriteTransaction() {
+    if (!committed_) Sqlite().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  void Commit() {
+    Execute(db_, "COMMIT", "提交注册表存储的写入失败");
+    committed_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool committed_ = false;
+};
+
+enum class Identity { kStore, kEmpty, kForeign };
+
+// The statements of a transaction and of the identification, prepared once
+// per connection where a connection keeps them (Store), else each time.
+struct Prepared {
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* version = nullptr;
+  sqlite3_stmt* application_id = nullptr;
+  sqlite3_stmt* user_version = nullptr;
+
+  void Finalize() {
+    for (sqlite3_stmt** slot : {&begin, &commit, &version, &application_id, &user_version}) {
+      Sqlite().finalize(*slot);
+      *slot = nullptr;
+    }
+  }
+};
+
+std::int64_t PragmaInt(sqlite3* db, const char* sql, sqlite3_stmt** slot = nullptr) {
+  Statement pragma(db, sql, slot);
+  return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
+}
+
+// What the file is, found by reading alone: our store (application id and
+// schema version), a database without any table yet (a new file), or anything
+// else, which is never written to.
+Identity Identify(sqlite3* db, Prepared* prepared = nullptr) {
+  // Plain pragmas rather than one query over the pragma functions: far cheaper
+  // to prepare; outside a write transaction IdentifyNow holds them in one read.
+  const std::int64_t id =
+      PragmaInt(db, "PRAGMA application_id", prepared ? &prepared->application_id : nullptr);
+  if (id == kApplicationId) {
+    return PragmaInt(db, "PRAGMA user_version", prepared ? &prepared->user_version : nullptr) ==
+                   kSchemaVersion
+               ? Identity::kStore
+               : Identity::kForeign;
+  }
+  if (id != 0) return Identity::kForeign;
+  return PragmaInt(db, "SELECT count(*) FROM sqlite_schema") == 0 ? Identity::kEmpty
+                                                                  : Identity::kForeign;
+}
+
+// SQLite's count of other connections' commits to the file as this connection
+// last saw it. Read inside a transaction it is the file's state of that
+// transaction: it moves when another process commits, and when the file is
+// overwritten in place (a backup copied over it), whose change counter differs.
+std::int64_t DataVersion(sqlite3* db, sqlite3_stmt** slot = nullptr) {
+  Statement version(db, "PRAGMA data_version", slot);
+  return version.Step("读取注册表存储失败") ? version.Int(0) : 0;
+}
+
+// Key ids by their folded paths (as Store::key_ids) of the store's first keys:
+// the keys an export opens, found with one statement in the read that identifies
+// the file instead of one look-up (and one read of the file) per level. Ids only
+// ever grow and a parent is created before its children, so taking the keys in
+// id order sees every parent before its children; a key beyond the first ones
+// is looked up when it is opened.
+using KeyIds = std::map<std::string, std::int64_t>;
+constexpr int kKeysReadAtOpen = 64;
+
+void ReadFirstKeys(sqlite3* db, KeyIds& key_ids) {
+  Statement keys(db, "SELECT id, parent, folded FROM registry_key ORDER BY id LIMIT ?1");
+  keys.Bind(1, std::int64_t{kKeysReadAtOpen});
+  std::map<std::int64_t, std::string> paths{{kHiveKeyId, std::string()}};
+  while (keys.Step("读取注册表键失败")) {
+    if (keys.ColumnType(1) == SQLITE_NULL) continue;  // the hive
+    const auto parent = paths.find(keys.Int(1));
+    if (parent == paths.end()) continue;
+    std::string path = parent->second + keys.Text(2) + '\\';
+    key_ids.emplace(path, keys.Int(0));
+    paths.emplace(keys.Int(0), std::move(path));
+  }
+}
+
+// Identify in one read transaction: its reads must see one state of the file,
+// not the "no id yet" of before and the tables of after another process's
+// creation of the store. With `key_ids`, a store's first keys are read in the
+// same transaction; `data_version` gets the state they belong to.
+// Throws ERegistryUnreadable; `failure` (when given) gets SQLite's extended
+// code of what failed, which the rollback would otherwise overwrite.
+// `prepared`, when given, keeps the statements for the connection's later
+// transactions.
+Identity IdentifyNow(sqlite3* db, const std::string& path, std::int64_t& data_version,
+                     int* failure = nullptr, KeyIds* key_ids = nullptr,
+                     Prepared* prepared = nullptr) {
+  const auto what = [&] { return "读取" + StoreName(path) + "失败"; };
+  Statement(db, "BEGIN", prepared ? &prepared->begin : nullptr).Step(what);
+  try {
+    data_version = DataVersion(db, prepared ? &prepared->version : nullptr);
+    const Identity identity = Identify(db, prepared);
+    if (identity == Identity::kStore && key_ids) ReadFirstKeys(db, *key_ids);
+    Statement(db, "COMMIT", prepared ? &prepared->commit : nullptr).Step(what);
+    return identity;
+  } catch (const Sysutils::ERegistryError&) {
+    if (failure) *failure = Sqlite().extended_errcode(db);
+    const std::string reason = StoreErrorText(db, what());
+    std::vector<AnsiString> arguments = StoreErrorArguments(db);
+    arguments.insert(arguments.begin(), AnsiFromUtf8(path));
+    Sqlite().exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw ERegistryUnreadable(AnsiFromUtf8(reason), kStoreReadFailed, std::move(arguments));
+  }
+}
+
+// Creates the schema in a file that holds no tables yet; false when, under the
+// write lock, it turns out to be anything but an empty database or our store.
+bool PrepareStore(sqlite3* db) {
+  WriteTransaction transaction(db);
+  // Read again under the lock: another process may have just created it.
+  const Identity identity = Identify(db);
+  if (identity != Identity::kEmpty) return identity == Identity::kStore;
+  Execute(db, kSchema, "建立注册表存储失败");
+  Execute(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str(),
+          "建立注册表存储失败");
+  Execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(),
+          "建立注册表存储失败");
+  transaction.Commit();
+  return true;
+}
+
+struct StoreLocation {
+  AnsiString path;
+  bool is_default;
+};
+
+StoreLocation ChooseStore() {
+  if (!g_store_path.IsEmpty()) return {g_store_path, false};
+  const char* given = std::getenv("SBREP_REGISTRY");
+  if (given && *given) return {AnsiFromUtf8(given), false};
+  std::string folder;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') {
+    folder = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home && *home ? home : ".") + "/.config";
+  }
+  return {AnsiFromUtf8(folder + "/sbrep/registry.db"), true};
+}
+
+// Null when the file cannot be opened; `failure` (when given) gets SQLite's reason.
+Database Connect(const std::string& path, int flags, std::string* failure = nullptr) {
+  sqlite3* raw = nullptr;
+  const int rc = Sqlite().open_v2(path.c_str(), &raw, flags, nullptr);
+  Database db(raw);
+  if (rc != SQLITE_OK) {
+    if (failure) *failure = raw ? Sqlite().errmsg(raw) : "out of memory";
+    return nullptr;
+  }
+  Sqlite().busy_timeout(db.get(), RegistryBusyTimeoutMs());
+  return db;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The store file of the process: one connection, shared by every TRegistry,
+// opened read-only (so that a store in a folder or on a medium the user cannot
+// write stays readable, and a read writes nothing at all) and reopened for
+// writing when a write is first asked for. The rollback journal rather than
+// WAL: a WAL reader writes to the shared-memory file beside the store.
+struct Store {
+  Database db;
+  bool writable = false;
+  std::string path;     // UTF-8
+  struct stat file {};  // the file `db` opened, as the path named it then
+  pid_t owner = 0;      // a connection must not be used across fork()
+  // Ids of keys found or created, by their folded path, valid for the state of
+  // the file `data_version` names: the store never deletes a key, but a file
+  // written by anyone else may be another store copied over this one. When the
+  // version moves they are dropped and `generation` counts on, so that the open
+  // keys look their ids up again (TRegistry::Impl::KeyId).
+  KeyIds key_ids;
+  std::int64_t data_version = -1;
+  std::uint64_t generation = 0;
+
+  // The statements prepared once on `db` (see Statement).
+  Prepared prepared;
+  sqlite3_stmt* begin_immediate = nullptr;
+  sqlite3_stmt* find_key = nullptr;
+  sqlite3_stmt* value_type = nullptr;
+  sqlite3_stmt* value = nullptr;
+  sqlite3_stmt* value_names = nullptr;
+
+  ~Store() {
+    // Inherited from the parent process: closing it here could disturb the
+    // parent's locks, so it is left as it is.
+    if (owner != getpid()) {
+      static_cast<void>(db.release());
+      return;
+    }
+    FinalizeStatements();
+  }
+
+  void FinalizeStatements() {
+    prepared.Finalize();
+    for (sqlite3_stmt** slot : {&begin_immediate, &find_key, &value_type, &value, &value_names}) {
+      Sqlite().finalize(*slot);
+      *slot = nullptr;
+    }
+  }
+
+  void ForgetKeyIds() {
+    key_ids.clear();
+    ++generation;
+  }
+
+  // Called first in every transaction, before it reads anything. The path
+  // must still name the file the connection has open (a file moved over it
+  // leaves the connection on the old one, where writes would be lost). Once
+  // anyone else has written the file (its size or time moved, or SQLite saw
+  // another change counter), it must still be a store, and the kept ids are
+  // dropped. SQLite trusts its page cache while the change counter in the
+  // file's header is the one it saw, which a file copied over the store may
+  // share: a file that changed under the connection is read afresh. Costs one
+  // stat() and a pragma that reads nothing SQLite does not read anyway.
+  void CheckIdentity() {
+    struct stat now;
+    if (stat(path.c_str(), &now) != 0 || !SameFile(now, file)) {
+      throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "在使用中被删除或被另一文件替换"),
+                                kStoreReplaced, {AnsiFromUtf8(path)});
+    }
+    const bool written = now.st_size != file.st_size || now.st_mtim.tv_sec != file.st_mtim.tv_sec ||
+                         now.st_mtim.tv_nsec != file.st_mtim.tv_nsec;
+    if (written) {
+      Sqlite().db_release_memory(db.get());
+      file = now;
+    }
+    const std::int64_t seen = DataVersion(db.get(), &prepared.version);
+    if (!written && seen == data_version) return;
+    if (Identify(db.get(), &prepared) != Identity::kStore) {
+      throw ERegistryUnreadable(
+          AnsiFromUtf8(StoreName(path) + "在使用中被替换为不是注册表存储的文件"),
+          kStoreReplacedByForeign, {AnsiFromUtf8(path)});
+    }
+    ForgetKeyIds();
+    data_version = seen;
+  }
+
+  // After a commit of this connection's own: its size and time are not
+  // another's write.
+  void NoteOwnWrite() {
+    struct stat now;
+    if (stat(path.c_str(), &now) == 0 && SameFile(now, file)) file = now;
+  }
+
+  // Reopens the file for writing; with `initialise` a missing file is created
+  // and an empty database gets the store's schema. False when the file cannot
+  // be written or is no store. Nothing is written before the file has been read
+  // and found to be ours or empty. Throws ERegistryUnreadable when it cannot be
+  // read (busy past the wait, damaged).
+  bool MakeWritable(bool initialise) {
+    if (writable) return true;
+    Database rw = Connect(path, SQLITE_OPEN_READWRITE | (initialise ? SQLITE_OPEN_CREATE : 0));
+    // SQLite opens a file it may not write read-only without a word.
+    if (!rw || Sqlite().db_readonly(rw.get(), "main") != 0) return false;
+    std::int64_t version_now = 0;
+    const Identity identity = IdentifyNow(rw.get(), path, version_now);
+    if (identity == Identity::kForeign) return false;
+    if (identity == Identity::kEmpty && !initialise) return false;
+    try {
+      // A store of an earlier version may be in WAL mode: back to the rollback
+      // journal, when no other process has it open (else on a later write).
+      Sqlite().exec(rw.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+      Execute(rw.get(), "PRAGMA synchronous = FULL", "设置注册表存储的同步方式失败");
+      if (identity == Identity::kEmpty && !PrepareStore(rw.get())) return false;
+      // The schema just written is this connection's own: a version seen after
+      // it, and no one else's write since.
+      if (identity == Identity::kEmpty) version_now = DataVersion(rw.get());
+    } catch (const Sysutils::ERegistryError&) {
+      return false;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    FinalizeStatements();
+    db = std::move(rw);
+    writable = true;
+    file = info;
+    // Another connection: what the first one saw says nothing of this one's
+    // count, and the file may have changed in between.
+    ForgetKeyIds();
+    data_version = version_now;
+    return true;
+  }
+};
+
+// One transaction of a use of the store, with its identity check first (see
+// Store::CheckIdentity); a write takes the write lock at once, so that no write
+// is lost to a lock upgrade. Rolled back unless committed.
+class Transaction {
+ public:
+  Transaction(Store& store, bool write) : store_(store), write_(write) {
+    sqlite3* db = store_.db.get();
+    {
+      Statement begin(db, write ? "BEGIN IMMEDIATE" : "BEGIN",
+                      write ? &store_.begin_immediate : &store_.prepared.begin);
+      begin.Step([&] {
+        return write ? "锁定" + StoreName(store_.path) + "以写入失败"
+                     : "读取" + StoreName(store_.path) + "失败";
+      });
+    }
+    open_ = true;
+    try {
+      store_.CheckIdentity();
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+  ~Transaction() { Rollback(); }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    {
+      Statement commit(store_.db.get(), "COMMIT", &store_.prepared.commit);
+      commit.Step([&] { return "提交" + StoreName(store_.path) + "的事务失败"; });
+    }
+    open_ = false;
+    if (write_) store_.NoteOwnWrite();
+  }
+
+ private:
+  void Rollback() {
+    if (open_) Sqlite().exec(store_.db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    open_ = false;
+  }
+  Store& store_;
+  bool write_;
+  bool open_ = false;
+};
+
+std::recursive_mutex& StoreMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<Store>& CurrentStore() {
+  static std::shared_ptr<Store> store;
+  return store;
+}
+
+// The store for a look-up (`create` false) or for creating keys. Nothing when
+// there is no store file (then SQLite is not even loaded), or, for a look-up,
+// when the file is an empty database, which holds nothing to find; with
+// `create`, also when the file cannot be created or written. Throws
+// ERegistryUnreadable when the file is there but cannot be read as a store:
+// not a regular file (refused before SQLite opens it, which would wait on a
+// FIFO), not readable, busy past the wait, damaged, another program's
+// database or a store of a later version, or SQLite cannot be loaded. The
+// caller holds StoreMutex().
+std::shared_ptr<Store> AcquireStore(bool create) {
+  const StoreLocation location = ChooseStore();
+  const std::string path = Utf8FromAnsi(location.path.view());
+  std::shared_ptr<Store>& current = CurrentStore();
+  struct stat info;
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    current.reset();
+    throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "不是普通文件"), kStoreNotRegular,
+                              {AnsiFromUtf8(path)});
+  }
+  if (exists && current && current->owner == getpid() && current->path == path &&
+      SameFile(current->file, info)) {
+    if (!create || current->writable) return current;
+  } else {
+    current.reset();  // another file now, or none: the old connection is done with
+    if (!exists && !create) return nullptr;
+  }
+  if (LoadSqlite() == nullptr) {
+    throw ERegistryUnreadable(AnsiFromUtf8("无法加载SQLite，" + StoreName(path) + "不能打开"),
+                              kStoreSqliteMissing, {AnsiFromUtf8(path)});
+  }
+
+  auto store = current ? current : std::make_shared<Store>();
+  store->path = path;
+  store->owner = getpid();
+  if (exists) store->file = info;
+  if (!store->db && exists) {
+    std::string failure_text;
+    store->db = Connect(path, SQLITE_OPEN_READONLY, &failure_text);
+    if (!store->db) {
+      throw ERegistryUnreadable(AnsiFromUtf8("打开" + StoreName(path) + "失败：" + failure_text));
+    }
+    Identity identity;
+    int failure = SQLITE_OK;
+    try {
+      identity = IdentifyNow(store->db.get(), path, store->data_version, &failure, &store->key_ids,
+                             &store->prepared);
+    } catch (const ERegistryUnreadable&) {
+      // A writer killed in the middle of a write left its journal: only a
+      // connection that may write can roll it back before anyone reads.
+      if (failure != SQLITE_READONLY_ROLLBACK) throw;
+      if (!store->MakeWritable(false)) {
+        throw ERegistryUnreadable(
+            AnsiFromUtf8(StoreName(path) +
+                         "有一次中断的写入留下的日志，只有能写入存储及其文件夹的用户才能恢复它"),
+            kStoreInterruptedWrite, {AnsiFromUtf8(path)});
+      }
+      identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &store->key_ids,
+                             &store->prepared);
+    }
+    if (identity == Identity::kForeign) {
+      throw ERegistryUnreadable(
+          AnsiFromUtf8(StoreName(path) +
+                       "不是本程序的注册表存储（另一程序的数据库，或更高版本的存储）"),
+          kStoreForeign, {AnsiFromUtf8(path)});
+    }
+    if (identity == Identity::kEmpty && !create) return nullptr;
+  }
+  if (create) {
+    if (location.is_default && !exists) {
+      std::error_code ignored;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
+    if (!store->MakeWritable(true)) return nullptr;
+  }
+  current = store;
+  return current;
+}
+
+}  // namespace
+
+struct TRegistry::Impl {
+  std::shared_ptr<Store> store;        // the store the open key is in
+  std::optional<std::int64_t> key;     // the open key's id
+  std::vector<std::u16string> levels;  // its path, to look the id up again
+  std::uint64_t generation = 0;        // the store's generation `key` belongs to
+  AnsiString key_path;                 // for messages
+  bool read_only = false;              // opened with OpenKeyReadOnly
+
+  std::string Where(const AnsiString& name) const {
+    return "“" + Utf8FromAnsi(name.view()) + "”（HKEY_LOCAL_MACHINE\\" +
+           Utf8FromAnsi(key_path.view()) + "）";
+  }
+
+  sqlite3* Db(const AnsiString& name) const {
+    if (!key || !store || !store->db) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("访问注册表值“" + Utf8FromAnsi(name.view()) + "”失败：没有打开的键"),
+          kRegistryNoOpenKey, {name});
+    }
+    return store->db.get();
+  }
+
+  // The connection for a write, reopened for writing on the first one.
+  sqlite3* WritableDb(const AnsiString& name) {
+    sqlite3* db = Db(name);
+    if (read_only) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：键是只读打开的"), kRegistryKeyReadOnly,
+          {name, key_path});
+    }
+    if (store->writable) return db;
+    if (!store->MakeWritable(false)) {
+      throw Sysutils::ERegistryError(AnsiFromUtf8("写入注册表值" + Where(name) + "失败：" +
+                                                  StoreName(store->path) + "不能写入"),
+                                     kRegistryStoreReadOnly,
+                                     {name, key_path, AnsiFromUtf8(store->path)});
+    }
+    return store->db.get();
+  }
+
+  // The id of the key at `path`, from the kept ids alone; nothing when a level
+  // is not among them.
+  std::optional<std::int64_t> FindKept(const std::vector<std::u16string>& path) const {
+    std::optional<std::int64_t> id = kHiveKeyId;
+    std::string folded_path;
+    for (const auto& level : path) {
+      folded_path += Folded(level) + '\\';
+      const auto known = store->key_ids.find(folded_path);
+      if (known == store->key_ids.end()) return std::nullopt;
+      id = known->second;
+    }
+    return id;
+  }
+
+  // The id of the key at `path`, or nothing when a level is missing. Inside a
+  // transaction.
+  std::optional<std::int64_t> Find(const std::vector<std::u16string>& path) const {
+    std::int64_t id = kHiveKeyId;
+    std::string folded_path;  // each level followed by a backslash
+    for (const auto& level : path) {
+      const std::string folded = Folded(level);
+      folded_path += folded + '\\';
+      const auto known = store->key_ids.find(folded_path);
+      if (known != store->key_ids.end()) {
+        id = known->second;
+        continue;
+      }
+      Statement find(store->db.get(),
+                     "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2",
+                     &store->find_key);
+      find.Bind(1, id).Bind(2, folded);
+      if (!find.Step("查找注册表键失败")) return std::nullopt;
+      id = find.Int(0);
+      store->key_ids.emplace(folded_path, id);
+    }
+    return id;
+  }
+
+  // The open key's id in the file as the current transaction sees it: looked
+  // up again when the kept ids were dropped since it was found.
+  std::int64_t KeyId(const AnsiString& name) {
+    Db(name);
+    if (generation != store->generation) {
+      const std::optional<std::int64_t> id = Find(levels);
+      if (!id) {
+        throw Sysutils::ERegistryError(AnsiFromUtf8("访问注册表值" + Where(name) +
+                                                    "失败：键已不存在（" + StoreName(store->path) +
+                                                    "在使用中被替换）"));
+      }
+      key = id;
+      generation = store->generation;
+    }
+    return *key;
+  }
+
+  std::int64_t Create(const std::vector<std::u16string>& path) {
+    sqlite3* db = store->db.get();
+    Transaction transaction(*store, true);
+    std::int64_t id = kHiveKeyId;
+    for (const auto& level : path) {
+      Statement find(db, "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
+      find.Bind(1, id).Bind(2, Folded(level));
+      if (find.Step("查找注册表键失败")) {
+        id = find.Int(0);
+        continue;
+      }
+      Statement insert(db, "INSERT INTO registry_key (parent, name, folded) VALUES (?1, ?2, ?3)");
+      insert.Bind(1, id).Bind(2, Utf8FromWide(level)).Bind(3, Folded(level));
+      insert.Step("创建注册表键失败");
+      id = Sqlite().last_insert_rowid(db);
+    }
+    transaction.Commit();
+    return id;
+  }
+
+  // The type and text of value `name` of the open key, inside a transaction;
+  // nothing when there is no such value.
+  struct Stored {
+    std::uint32_t type;
+    int column_type;
+    std::int64_t number;
+    std::string text;
+  };
+  std::optional<Stored> Lookup(const AnsiString& name) {
+    const std::int64_t id = KeyId(name);
+    Statement find(store->db.get(),
+                   "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
+                   &store->value);
+    find.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+    if (!find.Step([&] { return "读取注册表值" + Where(name) + "失败"; })) return std::nullopt;
+    return Stored{static_cast<std::uint32_t>(find.Int(0)), find.ColumnType(1), find.Int(1),
+                  find.Text(1)};
+  }
+
+  // The stored UTF-8 text of a string value, to its first NUL; the empty text
+  // for a missing value, nothing for a value of another kind.
+  static std::optional<std::string_view> StringOf(const std::optional<Stored>& stored) {
+    if (!stored) return std::string_view();
+    const RegDataType kind = KindOfTypeCode(stored->type);
+    if (kind != RegDataType::kString && kind != RegDataType::kExpandString) return std::nullopt;
+    const std::string_view text = stored->text;
+    return text.substr(0, text.find('\0'));
+  }
+
+
+  // Writes one value, replacing one of any kind; keeps its place in the listing.
+  // `before`, given the value that stands there now (in the same transaction),
+  // decides whether the write happens.
+  void Write(const AnsiString& name, int type, const std::function<void(Statement&)>& bind_data,
+             const std::function<bool()>& before = nullptr) {
+    const std::lock_guard lock(StoreMutex());
+    const std::u16string wide = WideFromAnsi(name.view());
+    if (wide.size() > kMaxValueNameLength) {
+      Db(name);
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：值名称超过 16383 个字符"),
+          kRegistryNameTooLong, {name, key_path});
+    }
+    sqlite3* handle = WritableDb(name);
+    try {
+      Transaction transaction(*store, true);
+      const std::int64_t id = KeyId(name);
+      if (before && !before()) return;
+      Statement upsert(handle,
+                       "INSERT INTO registry_value (key, name, folded, type, data) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (key, folded) "
+                       "DO UPDATE SET type = excluded.type, data = excluded.data");
+      upsert.Bind(1, id).Bind(2, Utf8FromWide(wide)).Bind(3, Folded(wide)).Bind(4, type);
+      bind_data(upsert);
+      upsert.Step("写入");
+      transaction.Commit();
+    } catch (const Sysutils::ERegistryError& error) {
+      // SQLite's failure of the write names the value; a store that went
+      // away is said as it is.
+      const bool sqlite_failed = error.Code() == kStoreOperationFailed;
+      std::vector<AnsiString> arguments{name, key_path};
+      for (const AnsiString& argument : error.Arguments()) arguments.push_back(argument);
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("写入注册表值" + Where(name) + "失败：") + error.Message(),
+          sqlite_failed ? std::string(kRegistryStoreWriteFailed) : error.Code(),
+          sqlite_failed ? std::move(arguments) : error.Arguments());
+    }
+  }
+};
+
+TRegistry::TRegistry() : impl_(std::make_unique<Impl>()) {}
+TRegistry::~TRegistry() {
+  // The last reference to a store may go here; its connection closes under the lock.
+  const std::lock_guard lock(StoreMutex());
+  impl_.reset();
+}
+
+bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
+  CloseKey();
+  auto levels = KeyPathLevels(key);
+  if (!levels) return false;
+  const std::lock_guard lock(StoreMutex());
+  try {
+    // Opened only now, so that a run that reads no setting never touches the
+    // file; for writing only when a key has to be created.
+    std::shared_ptr<Store> store = AcquireStore(false);
+    std::optional<std::int64_t> id;
+    impl_->store = store;
+    if (store) {
+      // A kept id costs no read here; the use that follows checks it in its
+      // own transaction.
+      id = impl_->FindKept(*levels);
+      if (!id) {
+        Transaction transaction(*store, false);
+        id = impl_->Find(*levels);
+        transaction.Commit();
+      }
+    }
+    if (!id && can_create) {
+      if (!store) store = AcquireStore(true);
+      if (!store || !store->MakeWritable(true)) {
+        impl_->store.reset();
+        return false;
+      }
+      impl_->store = store;
+      id = impl_->Create(*levels);
+    }
+    if (!id) {
+      impl_->store.reset();
+      return false;
+    }
+    impl_->key = id;
+    impl_->generation = store->generation;
+    impl_->levels = std::move(*levels);
+    impl_->key_path = key;
+    return true;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error);
+  } catch (const Sysutils::ERegistryError&) {
+  }
+  impl_->store.reset();
+  return false;
+}
+
+bool TRegistry::OpenKeyReadOnly(const AnsiString& key) {
+  if (!OpenKey(key, false)) return false;
+  impl_->read_only = true;
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  const std::lock_guard lock(StoreMutex());
+  impl_->store.reset();
+  impl_->key.reset();
+  impl_->levels.clear();
+  impl_->key_path = AnsiString();
+  impl_->read_only = false;
+}
+
+bool TRegistry::HasCurrentKey() const { return impl_->key.has_value(); }
+
+RegDataType TRegistry::GetDataType(const AnsiString& name) const {
+  const std::lock_guard lock(StoreMutex());
+  if (!impl_->key) return RegDataType::kNone;
+  try {
+    impl_->Db(name);
+    Transaction transaction(*impl_->store, false);
+    const std::int64_t id = impl_->KeyId(name);
+    RegDataType kind = RegDataType::kNone;
+    {
+      Statement find(impl_->store->db.get(),
+                     "SELECT type FROM registry_value WHERE key = ?1 AND folded = ?2",
+                     &impl_->store->value_type);
+      find.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+      if (find.Step("读取注册表值失败")) {
+        kind = KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0)));
+      }
+    }
+    transaction.Commit();
+    return kind;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error);
+  } catch (const Sysutils::ERegistryError&) {
+  }
+  return RegDataType::kNone;
+}
+
+bool TRegistry::ValueExists(const AnsiString& name) const {
+  return GetDataType(name) != RegDataType::kNone;
+}
+
+// Runs a read that throws, noting a store that cannot be read (see
+// RegistryFailure) on its way out.
+template <typename Read>
+auto Noted(Read&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error);
+    throw;
+  }
+}
+
+// The string value `name` converted by `convert` from its stored UTF-8, read
+// as ReadString and ReadWideString read it.
+template <typename Convert>
+auto ReadStringAs(TRegistry::Impl& impl, const AnsiString& name, Convert&& convert)
+    -> decltype(convert(std::string_view())) {
+  return Noted([&] {
+    const std::lock_guard lock(StoreMutex());
+    impl.Db(name);
+    Transaction transaction(*impl.store, false);
+    const std::optional<TRegistry::Impl::Stored> stored = impl.Lookup(name);
+    const std::optional<std::string_view> text = TRegistry::Impl::StringOf(stored);
+    if (!text) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("注册表值" + impl.Where(name) + "不是字符串，无法读取"),
+          kRegistryNotAString, {name, impl.key_path});
+    }
+    auto converted = convert(*text);
+    transaction.Commit();
+    return converted;
+  });
+}
+
+AnsiString TRegistry::ReadString(const AnsiString& name) const {
+  return ReadStringAs(*impl_, name, [](std::string_view text) { return AnsiFromUtf8(text); });
+}
+
+// Straight from the stored UTF-8: no narrow text on the way.
+std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
+  return ReadStringAs(*impl_, name, [](std::string_view text) { return WideFromUtf8(text); });
+}
+
+int TRegistry::ReadInteger(const AnsiString& name) const {
+  return Noted([&] {
+    const std::lock_guard lock(StoreMutex());
+    impl_->Db(name);
+    Transaction transaction(*impl_->store, false);
+    const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+    if (!stored) {
+      throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"),
+                                     kRegistryNoValue, {name, impl_->key_path});
+    }
+    if (KindOfTypeCode(stored->type) != RegDataType::kInteger ||
+        stored->column_type != SQLITE_INTEGER || stored->number < INT32_MIN ||
+        stored->number > INT32_MAX) {
+      throw Sysutils::ERegistryError(
+          AnsiFromUtf8("注册表值" + impl_->Where(name) + "不是整数，无法读取"),
+          kRegistryNotAnInteger, {name, impl_->key_path});
+    }
+    transaction.Commit();
+    return static_cast<int>(stored->number);
+  });
+}
+
+std::vector<TRegistry::Value> TRegistry::ReadValues(const std::vector<AnsiString>& names) const {
+  return Noted([&] {
+    const std::lock_guard lock(StoreMutex());
+    impl_->Db(names.empty() ? AnsiString() : names.front());
+    // One transaction for all: each of its own would take and drop the locks
+    // and look for a journal again.
+    Transaction transaction(*impl_->store, false);
+    std::vector<Value> values(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::optional<Impl::Stored> stored = impl_->Lookup(names[i]);
+      if (!stored) continue;
+      Value& value = values[i];
+      value.kind = KindOfTypeCode(stored->type);
+      if (value.kind == RegDataType::kString || value.kind == RegDataType::kExpandString) {
+        const std::string& text = stored->text;
+        value.text = WideFromUtf8(std::string_view(text).substr(0, text.find('\0')));
+      } else if (value.kind == RegDataType::kInteger && stored->column_type == SQLITE_INTEGER &&
+                 stored->number >= INT32_MIN && stored->number <= INT32_MAX) {
+        value.integer = static_cast<int>(stored->number);
+      }
+    }
+    transaction.Commit();
+    return values;
+  });
+}
+
+void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
+  const std::string text = Utf8FromAnsi(value.view());
+  impl_->Write(name, kRegSz, [&](Statement& s) { s.Bind(5, text); });
+}
+
+void TRegistry::WriteExpandString(const AnsiString& name, const AnsiString& value) {
+  const std::string text = Utf8FromAnsi(value.view());
+  impl_->Write(name, kRegExpandSz, [&](Statement& s) { s.Bind(5, text); });
+}
+
+void TRegistry::WriteInteger(const AnsiString& name, int value) {
+  impl_->Write(name, kRegDword, [&](Statement& s) { s.Bind(5, std::int64_t{value}); });
+}
+
+void TRegistry::WriteBinaryData(const AnsiString& name, const void* data, std::size_t size) {
+  impl_->Write(name, kRegBinary, [&](Statement& s) { s.BindBlob(5, data, size); });
+}
+
+AnsiString TRegistry::ExchangeString(const AnsiString& name, const AnsiString& value,
+                                     const std::function<bool(const AnsiString&)>& accept) {
+  const std::string text = Utf8FromAnsi(value.view());
+  AnsiString previous;
+  impl_->Write(
+      name, kRegSz, [&](Statement& s) { s.Bind(5, text); },
+      [&] {
+        const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+        const std::optional<std::string_view> previous_text = Impl::StringOf(stored);
+        previous = previous_text ? AnsiFromUtf8(*previous_text) : AnsiString();
+        return accept(previous);
+      });
+  return previous;
+}
+
+int TRegistry::ExchangeInteger(const AnsiString& name, int value) {
+  int previous = 0;
+  impl_->Write(
+      name, kRegDword, [&](Statement& s) { s.Bind(5, std::int64_t{value}); },
+      [&] {
+        const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+        if (stored && KindOfTypeCode(stored->type) == RegDataType::kInteger &&
+            stored->column_type == SQLITE_INTEGER && stored->number >= INT32_MIN &&
+            stored->number <= INT32_MAX) {
+          previous = static_cast<int>(stored->number);
+        }
+        return true;
+      });
+  return previous;
+}
+
+bool TRegistry::DeleteValue(const AnsiString& name) {
+  const std::lock_guard lock(StoreMutex());
+  if (!impl_->key) return false;
+  try {
+    // Nothing to delete writes nothing (and needs no right to write).
+    if (GetDataType(name) == RegDataType::kNone) return false;
+    sqlite3* db = impl_->WritableDb(name);
+    Transaction transaction(*impl_->store, true);
+    const std::int64_t id = impl_->KeyId(name);
+    bool deleted = false;
+    {
+      Statement remove(db, "DELETE FROM registry_value WHERE key = ?1 AND folded = ?2");
+      remove.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+      remove.Step("删除注册表值失败");
+      deleted = Sqlite().changes(db) > 0;
+    }
+    transaction.Commit();
+    return deleted;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error);
+  } catch (const Sysutils::ERegistryError&) {
+  }
+  return false;
+}
+
+void TRegistry::GetValueNames(Classes::TStrings& names) const {
+  names.Clear();
+  const std::lock_guard lock(StoreMutex());
+  if (!impl_->key) return;
+  try {
+    impl_->Db(AnsiString());
+    Transaction transaction(*impl_->store, false);
+    const std::int64_t id = impl_->KeyId(AnsiString());
+    {
+      Statement list(impl_->store->db.get(),
+                     "SELECT name FROM registry_value WHERE key = ?1 ORDER BY rowid",
+                     &impl_->store->value_names);
+      list.Bind(1, id);
+      while (list.Step("列出注册表值失败")) names.Add(AnsiFromUtf8(list.Text(0)));
+    }
+    transaction.Commit();
+    return;
+  } catch (const ERegistryUnreadable& error) {
+    NoteRegistryFailure(error);
+  } catch (const Sysutils::ERegistryError&) {
+  }
+  names.Clear();
+}
+
+void SetRegistryStorePath(const AnsiString& path) { g_store_path = path; }
+
+AnsiString RegistryStorePath() { return ChooseStore().path; }
+
+int RegistryBusyTimeoutMs() {
+  const char* given = std::getenv("SBREP_REGISTRY_BUSY_MS");
+  if (!given || !*given) return kDefaultBusyTimeoutMs;
+  char* end = nullptr;
+  const long ms = std::strtol(given, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > kMaxBusyTimeoutMs) return kDefaultBusyTimeoutMs;
+  return static_cast<int>(ms);
+}
+
+}  // namespace platform

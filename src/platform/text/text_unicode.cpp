@@ -1,0 +1,152 @@
+// UTF-8 <-> UTF-16, the same on both builds: it runs on every value of the XML
+// model and of the output document, and malformed input must come out alike
+// (the system decoders differ in how many replacements they put).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/text/text.h"
+
+namespace platform {
+namespace {
+
+constexpr char16_t kReplacementCharacter = u'\uFFFD';
+
+}  // namespace
+
+void AppendUtf8FromWide(std::string& out, std::u16string_view wide) {
+  // Room for the worst case first (three bytes per UTF-16 unit; a pair makes
+  // four bytes of two units), so that the loop only stores.
+  const std::size_t at = out.size();
+  out.resize(at + wide.size() * 3);
+  char* const begin = out.data();
+  char* to = begin + at;
+  const auto put = [&](char32_t byte) { *to++ = static_cast<char>(byte); };
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t c = wide[i];
+    if (c < 0x80) {
+      put(c);
+      continue;
+    }
+    if (IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      c = kReplacementCharacter;  // a surrogate without its partner
+    }
+    if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+    }
+    put(0x80 | (c & 0x3F));
+  }
+  out.resize(static_cast<std::size_t>(to - begin));
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf8FromWide(std::u16string_view wide) {
+  std::string out;
+  AppendUtf8FromWide(out, wide);
+  return out;
+}
+
+// A malformed sequence becomes one U+FFFD per maximal invalid subpart (the
+// practice the Unicode standard recommends), so that the text after it survives.
+void AppendWideFromUtf8(std::u16string& out, std::string_view utf8) {
+  // No byte makes more than one UTF-16 unit (four bytes make two), so room for
+  // one unit per byte is enough and the loop only stores.
+  const std::size_t at = out.size();
+  out.resize(at + utf8.size());
+  char16_t* const begin = out.data();
+  char16_t* to = begin + at;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+      *to++ = lead;
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    char32_t c;
+    unsigned char min_second = 0x80, max_second = 0xBF;  // rules out overlongs and surrogates
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+      if (lead == 0xE0) min_second = 0xA0;
+      if (lead == 0xED) max_second = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+      if (lead == 0xF0) min_second = 0x90;
+      if (lead == 0xF4) max_second = 0x8F;
+    } else {
+      *to++ = kReplacementCharacter;
+      ++i;
+      continue;
+    }
+    std::size_t k = 1;
+    for (; k < length && i + k < utf8.size(); ++k) {
+      const unsigned char next = byte(i + k);
+      const unsigned char low = k == 1 ? min_second : 0x80;
+      const unsigned char high = k == 1 ? max_second : 0xBF;
+      if (next < low || next > high) break;
+      c = (c << 6) | (next & 0x3F);
+    }
+    i += k;
+    if (k < length) {
+      *to++ = kReplacementCharacter;
+    } else if (c >= 0x10000) {
+      *to++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      *to++ = static_cast<char16_t>(c);
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - begin));
+}
+
+std::u16string WideFromUtf8(std::string_view utf8) {
+  std::u16string out;
+  AppendWideFromUtf8(out, utf8);
+  return out;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace platform

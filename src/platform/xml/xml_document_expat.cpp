@@ -1,0 +1,700 @@
+// The XML document model of both builds: expat (Debian's libexpat1 natively,
+// the same version built from Debian's source package and linked into the
+// DLL) parses the text that the shared input side (xml_source.h) decoded, and
+// its events build a compact tree of our own that holds only what the readers
+// look at (element names, text and CDATA, and of those only what the load's
+// outline names), with every node a fixed 12-byte record.
+//
+// The nodes of one document live in one array in which the children of every
+// element are contiguous, so that Child(i) is an index operation: an element's
+// children are moved into the array as a block when the element ends. A node
+// handle is a shared_ptr that aliases its record and shares ownership of the
+// whole document, so handles outlive the XmlDocument that made them.
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shared/failure_codes.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml_backend.h"
+#include "platform/xml/xml_document.h"
+#include "platform/xml/xml_source.h"
+#include "sbrep/sysutils.h"
+
+namespace platform {
+
+// One node. For an element: the name's index, and where its children stand in
+// the document's node array. For text and CDATA: where the value stands in the
+// document's text pool (UTF-8, converted when a reader asks for it: most of a
+// source is never read).
+struct XmlNode::Impl {
+  std::uint32_t kind_and_name;  // kind in the top two bits, the name's index below
+  std::uint32_t first;          // first child's index, or the text's offset
+  std::uint32_t count;          // number of children, or the text's length
+};
+
+namespace {
+
+constexpr std::uint32_t kElement = 0;
+constexpr std::uint32_t kText = 1;
+constexpr std::uint32_t kCdata = 2;
+constexpr int kKindShift = 30;
+constexpr std::uint32_t kNameMask = (1u << kKindShift) - 1;
+constexpr std::uint32_t kMaxIndex = 0xFFFFFFFFu;
+
+std::uint32_t KindOf(const XmlNode::Impl& node) { return node.kind_and_name >> kKindShift; }
+
+struct Storage {
+  std::vector<XmlNode::Impl> nodes;
+  std::vector<std::u16string> names;
+  std::string text;
+  std::uint32_t root = 0;
+};
+
+// The document's storage is found from any node handle through the deleter of
+// the shared control block, which every aliasing handle shares: this keeps the
+// per-node record free of a back pointer.
+struct StorageDeleter {
+  Storage* storage;
+  void operator()(Storage* s) const { delete s; }
+};
+
+const Storage& StorageOf(const std::shared_ptr<const XmlNode::Impl>& node) {
+  return *std::get_deleter<StorageDeleter>(node)->storage;
+}
+
+AnsiString Narrow(std::string_view utf8) { return AnsiFromUtf8(utf8); }
+
+// The outline's paths as UTF-8 names, the form expat reports names in.
+class OutlinePaths {
+ public:
+  explicit OutlinePaths(const XmlOutline& outline) {
+    for (const std::u16string_view path : outline.paths) {
+      std::vector<std::string>& names = paths_.emplace_back();
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t slash = path.find(u'/', from);
+        names.push_back(Utf8FromWide(path.substr(from, slash - from)));
+        if (slash == std::u16string_view::npos) break;
+        from = slash + 1;
+      }
+    }
+    if (paths_.size() > 32) throw std::length_error("an outline holds at most 32 paths");
+  }
+
+  bool empty() const { return paths_.empty(); }
+  std::uint32_t all() const {
+    return paths_.size() == 32 ? 0xFFFFFFFFu : (1u << paths_.size()) - 1;
+  }
+
+  // Of the paths in `on` whose element `level` is named `name`: which go on
+  // below it; `ends` tells whether one of them ends there.
+  std::uint32_t Next(std::uint32_t on, std::size_t level, std::string_view name, bool& ends) const {
+    std::uint32_t next = 0;
+    ends = false;
+    for (std::size_t p = 0; p < paths_.size(); ++p) {
+      if (!(on >> p & 1u) || paths_[p].size() <= level || paths_[p][level] != name) continue;
+      if (paths_[p].size() == level + 1) {
+        ends = true;
+      } else {
+        next |= 1u << p;
+      }
+    }
+    return next;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> paths_;
+};
+
+// The element names of a document, each kept once: a small open-addressing
+// table on the names' FNV-1a hashes, with the names in one pool, since a
+// source repeats a few dozen names thousands of times.
+class NameTable {
+ public:
+  // The name's hash and length in bytes, in one pass over the C string.
+  static std::uint32_t Hash(const char* name, std::size_t& length) {
+    std::uint32_t hash = 2166136261u;
+    const char* p = name;
+    for (; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    length = static_cast<std::size_t>(p - name);
+    return hash;
+  }
+
+  // The index of `name` (of `hash`) in `names`, appended there when new.
+  std::uint32_t Find(std::string_view name, std::uint32_t hash,
+                     std::vector<std::u16string>& names) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.index == kEmpty) {
+        slot = {hash, static_cast<std::uint32_t>(names.size()),
+                static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(name.size())};
+        pool_.append(name);
+        names.push_back(WideFromUtf8(name));
+        ++count_;
+        return slot.index;
+      }
+      if (slot.hash == hash && std::string_view(pool_).substr(slot.offset, slot.length) == name) {
+        return slot.index;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = kEmpty;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.index == kEmpty) continue;
+      std::size_t at = slot.hash & (slots_.size() - 1);
+      while (slots_[at].index != kEmpty) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  std::string pool_;
+};
+
+// What Guarded throws when a parse that stands in for the input side's check
+// meets what only that check judges (a name too long, nesting too deep).
+struct NeedsCheck {};
+
+void OnComment(void* data, const XML_Char* comment);
+
+// Builds the Storage from expat's events.
+class TreeBuilder {
+ public:
+  TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
+              const std::string& source, const XmlOutline& outline, bool checked)
+      : parser_(parser),
+        storage_(storage),
+        path_(path),
+        source_(source),
+        source_is_verbatim_(source.find('\r') == std::string::npos),
+        outline_(outline),
+        checked_(checked) {
+    // Room for what a typical filing keeps (a node per 12 bytes of source, a
+    // byte of text per four), so that the arrays are not grown and copied
+    // element by element; a large source grows from there.
+    storage_.nodes.reserve(std::min<std::size_t>(source.size() / 12, kReservedNodes));
+    storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
+    storage_.names.reserve(64);
+    pending_.reserve(64);
+    open_.reserve(16);
+  }
+
+  void StartElement(const char* name, const char** attributes) {
+    // Deeper sources are refused by the input side's check; the parse that
+    // stands in for it stops here so that the check says so.
+    if (open_.size() + skipped_depth_ >= static_cast<std::size_t>(kMaxElementDepth)) {
+      if (!checked_) throw NeedsCheck{};
+      throw TooDeep(path_);
+    }
+    std::size_t length;
+    const std::uint32_t hash = NameTable::Hash(name, length);
+    if (!checked_) {
+      // Lengths in bytes: never fewer than in characters.
+      if (length > kMaxNameLength) throw NeedsCheck{};
+      for (const char** a = attributes; *a; a += 2) {
+        if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
+      }
+    }
+    if (skipping_) {
+      ++skipped_depth_;
+      return;
+    }
+    if (in_run_) FlushText();
+    const std::string_view utf8_name(name, length);
+    OpenElement element{static_cast<std::uint32_t>(pending_.size()),
+                        name_table_.Find(utf8_name, hash, storage_.names), kWhole, 0};
+    if (!outline_.empty()) {
+      const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
+      if (!parent || parent->keep == kOnPath) {
+        bool ends = false;
+        element.paths =
+            outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
+        element.keep = ends ? kWhole : element.paths ? kOnPath : kNameOnly;
+      }
+    }
+    open_.push_back(element);
+    if (element.keep == kNameOnly) {
+      skipping_ = true;
+      ReportText(false);
+    } else if (!outline_.empty()) {
+      ReportText(element.keep == kWhole);
+    }
+  }
+
+  void EndElement() {
+    if (skipping_ && skipped_depth_ > 0) {
+      --skipped_depth_;
+      return;
+    }
+    skipping_ = false;
+    if (in_run_) FlushText();
+    const OpenElement element = open_.back();
+    open_.pop_back();
+    if (!outline_.empty() && !open_.empty()) ReportText(open_.back().keep == kWhole);
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t first = nodes.size();
+    const std::size_t count = pending_.size() - element.first_pending;
+    Check(first + count);
+    if (count > 0) {
+      nodes.insert(nodes.end(), pending_.data() + element.first_pending,
+                   pending_.data() + pending_.size());
+      pending_.resize(element.first_pending);
+    }
+    const XmlNode::Impl node{(kElement << kKindShift) | element.name,
+                             static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)};
+    if (open_.empty()) {
+      Check(nodes.size());
+      storage_.root = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(node);
+    } else {
+      pending_.push_back(node);
+    }
+  }
+
+  // Character data goes straight into the text pool: a run of it that turns
+  // out to be whitespace only is taken back out when the run ends. Whitespace
+  // at the start of a run is not even copied while it stands in the source as
+  // it is reported (no reference, and no CR to be turned into LF): it is taken
+  // from the source when text follows it, which in an indented file it rarely
+  // does. A comment ends a run as any markup does; expat reports comments only
+  // while a run holds text (a comment handler makes it copy every comment),
+  // and before that a comment shows as a gap between two pieces of the run.
+  void CharacterData(std::string_view data) {
+    if (open_.empty()) return;  // whitespace around the document element
+    std::string& pool = storage_.text;
+    if (in_cdata_ || run_has_text_) {
+      pool.append(data);
+      return;
+    }
+    const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+    const auto count = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+    if (in_run_ && at != run_end_) FlushText();  // a comment came between
+    if (!in_run_) {
+      in_run_ = true;
+      run_start_ = pool.size();
+    }
+    run_end_ = at + count;
+    if (IsBlankOnly(data)) {
+      if (source_is_verbatim_ && count == data.size()) {
+        if (blank_begin_ == blank_end_) blank_begin_ = at;
+        blank_end_ = at + count;
+        return;
+      }
+    } else {
+      run_has_text_ = true;
+      XML_SetCommentHandler(parser_, OnComment);
+    }
+    TakeBlanksFromSource();
+    pool.append(data);
+  }
+
+  void StartCdata() {
+    if (in_run_) FlushText();
+    in_cdata_ = true;
+    run_start_ = storage_.text.size();
+  }
+
+  void EndCdata() {
+    in_cdata_ = false;
+    AddText(kCdata);
+  }
+
+  // A comment or a processing instruction is no node, but it ends a run of text
+  // as it does in a DOM, so that both backends show the same children.
+  void Break() {
+    if (in_run_) FlushText();
+  }
+
+  void ProcessingInstruction(const char* target) {
+    if (!checked_ && std::strlen(target) > kMaxNameLength) throw NeedsCheck{};
+    Break();
+  }
+
+  // The pending lists have been emptied into the node array; give back the
+  // slack where it is more than what is kept (a copy of the array otherwise).
+  void Finish() {
+    pending_ = {};
+    if (storage_.nodes.capacity() > 2 * storage_.nodes.size()) storage_.nodes.shrink_to_fit();
+    if (storage_.text.capacity() > 2 * storage_.text.size()) storage_.text.shrink_to_fit();
+  }
+
+  static void InstallHandlers(XML_Parser parser);
+
+ private:
+  static constexpr std::size_t kReservedNodes = 8192;
+  static constexpr std::size_t kReservedText = 16384;
+  enum Keep : std::uint8_t {
+    kWhole,     // the element and everything below it
+    kOnPath,    // on the way to what is kept whole: its child nodes
+    kNameOnly,  // a node without children or text
+  };
+  struct OpenElement {
+    std::uint32_t first_pending;  // where its children begin in pending_
+    std::uint32_t name;
+    Keep keep;
+    std::uint32_t paths;  // for kOnPath: the outline's paths it is on
+  };
+
+  // Text is reported only where it is kept (inside what an outline keeps
+  // whole): elsewhere expat neither copies nor passes it on. The content of an
+  // element kept by its name alone is parsed without being reported at all.
+  void ReportText(bool on);
+
+  // The model addresses nodes and text with 32-bit indexes.
+  void Check(std::size_t index) const {
+    if (index >= kMaxIndex) {
+      throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
+                                kSourceTooComplex, {path_});
+    }
+  }
+
+  // Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
+  // text the parser accepts, these are only space, tab, LF and CR.
+  static bool IsBlankOnly(std::string_view data) {
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // A byte above 0x20 sets its top bit in the sum or in itself; a carry
+      // out of a byte comes only from a byte whose own top bit is set.
+      if (((word + 0x5F5F5F5F5F5F5F5Full) | word) & 0x8080808080808080ull) return false;
+    }
+    for (; p < end; ++p) {
+      if (static_cast<unsigned char>(*p) > 0x20) return false;
+    }
+    return true;
+  }
+
+  // Copies the whitespace noted but not copied into the pool.
+  void TakeBlanksFromSource() {
+    if (blank_begin_ == blank_end_) return;
+    storage_.text.append(source_, blank_begin_, blank_end_ - blank_begin_);
+    blank_begin_ = blank_end_ = 0;
+  }
+
+  void FlushText() {
+    in_run_ = false;
+    blank_begin_ = blank_end_ = 0;
+    if (run_has_text_) {
+      run_has_text_ = false;
+      XML_SetCommentHandler(parser_, nullptr);
+      AddText(kText);
+    } else {
+      storage_.text.resize(run_start_);
+    }
+  }
+
+  // The text from run_start_ to the end of the pool becomes a node.
+  void AddText(std::uint32_t kind) {
+    const std::size_t end = storage_.text.size();
+    Check(end);
+    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(run_start_),
+                        static_cast<std::uint32_t>(end - run_start_)});
+  }
+
+  XML_Parser parser_;
+  Storage& storage_;
+  const AnsiString& path_;
+  const std::string& source_;  // the text being parsed
+  // Without a CR, character data without references is the source's bytes.
+  bool source_is_verbatim_;
+  OutlinePaths outline_;
+  bool checked_;
+  NameTable name_table_;
+  std::vector<OpenElement> open_;
+  std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
+  bool in_run_ = false;                 // character data since the last markup is in the pool
+  bool run_has_text_ = false;           // and it is more than whitespace
+  bool in_cdata_ = false;
+  std::size_t run_start_ = 0;  // where that run, or the CDATA section, begins in the pool
+  std::size_t run_end_ = 0;    // where the run's last piece ends in the source
+  // Whitespace at the start of the run, where it stands in the source, not yet copied.
+  std::size_t blank_begin_ = 0;
+  std::size_t blank_end_ = 0;
+  bool reporting_text_ = true;     // the character data handlers are set
+  bool skipping_ = false;          // inside an element kept by its name alone
+  std::size_t skipped_depth_ = 0;  // elements open inside it
+};
+
+// What the parse callbacks share. Nothing may be thrown through expat's C
+// frames: a failure is kept here, the parser is stopped, and the parse rethrows it.
+struct ParseContext {
+  XML_Parser parser;
+  TreeBuilder* builder;
+  bool stopped = false;  // set with any of the three below
+  bool doctype = false;
+  bool needs_check = false;
+  std::exception_ptr failure;
+};
+
+template <typename Body>
+void Guarded(void* user_data, Body&& body) {
+  auto& context = *static_cast<ParseContext*>(user_data);
+  if (context.stopped) return;
+  try {
+    body(*context.builder);
+  } catch (const NeedsCheck&) {
+    context.needs_check = context.stopped = true;
+    XML_StopParser(context.parser, XML_FALSE);
+  } catch (...) {
+    context.failure = std::current_exception();
+    context.stopped = true;
+    XML_StopParser(context.parser, XML_FALSE);
+  }
+}
+
+void OnCharacterData(void* data, const XML_Char* s, int length) {
+  Guarded(data, [&](TreeBuilder& b) {
+    b.CharacterData(std::string_view(s, static_cast<std::size_t>(length)));
+  });
+}
+void OnStartCdata(void* data) {
+  Guarded(data, [](TreeBuilder& b) { b.StartCdata(); });
+}
+void OnEndCdata(void* data) {
+  Guarded(data, [](TreeBuilder& b) { b.EndCdata(); });
+}
+void OnComment(void* data, const XML_Char*) {
+  Guarded(data, [](TreeBuilder& b) { b.Break(); });
+}
+
+void TreeBuilder::ReportText(bool on) {
+  if (on == reporting_text_) return;
+  reporting_text_ = on;
+  XML_SetCharacterDataHandler(parser_, on ? OnCharacterData : nullptr);
+  XML_SetCdataSectionHandler(parser_, on ? OnStartCdata : nullptr, on ? OnEndCdata : nullptr);
+}
+
+void TreeBuilder::InstallHandlers(XML_Parser parser) {
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        Guarded(data, [&](TreeBuilder& b) { b.StartElement(name, attributes); });
+      },
+      [](void* data, const XML_Char*) { Guarded(data, [](TreeBuilder& b) { b.EndElement(); }); });
+  XML_SetCharacterDataHandler(parser, OnCharacterData);
+  XML_SetCdataSectionHandler(parser, OnStartCdata, OnEndCdata);
+  XML_SetProcessingInstructionHandler(
+      parser, [](void* data, const XML_Char* target, const XML_Char*) {
+        Guarded(data, [&](TreeBuilder& b) { b.ProcessingInstruction(target); });
+      });
+  // A DTD could declare entities that expand without bound or name external
+  // files; the source format has none, so its start ends the parse at once,
+  // before anything in it is read.
+  XML_SetStartDoctypeDeclHandler(
+      parser, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        auto& context = *static_cast<ParseContext*>(data);
+        context.doctype = context.stopped = true;
+        XML_StopParser(context.parser, XML_FALSE);
+      });
+  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+// Line and column (both from 1) of byte `offset` of `text` as expat counts
+// them, for a text it was given whole and that is valid UTF-8: a line ends at
+// LF, at CR, and at CR LF taken together when both stand before `offset`;
+// columns count characters. expat counts by walking every character with its
+// byte types; the text is searched for line breaks eight bytes at a time
+// instead, and only the last line's characters are counted.
+struct ParserPosition {
+  unsigned long line = 1;
+  unsigned long column = 1;
+};
+ParserPosition PositionInParsedText(std::string_view text, std::size_t offset) {
+  ParserPosition position;
+  const char* const begin = text.data();
+  const char* const end = begin + std::min(offset, text.size());
+  const char* line_start = begin;
+  const char* p = begin;
+  for (;;) {
+    // A word without a byte below 0x0E holds no line break.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    if (p == end) break;
+    const char c = *p++;
+    if (c == '\n') {
+      ++position.line;
+      line_start = p;
+    } else if (c == '\r') {
+      ++position.line;
+      if (p < end && *p == '\n') ++p;
+      line_start = p;
+    }
+  }
+  for (const char* q = line_start; q < end; ++q) {
+    if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++position.column;
+  }
+  return position;
+}
+
+struct ParserFree {
+  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+using ParserHandle = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree>;
+
+class ExpatDocument : public XmlDocument {
+ public:
+  explicit ExpatDocument(std::shared_ptr<const Storage> storage) : storage_(std::move(storage)) {}
+
+  XmlNode DocumentElement() const override {
+    return XmlNode(
+        std::shared_ptr<const XmlNode::Impl>(storage_, &storage_->nodes[storage_->root]));
+  }
+
+  // The parser and its buffers are gone once Load returns; the tree is all the
+  // document holds, and the nodes handed out share it, so there is nothing to free.
+  void SetActive(bool) override {}
+
+ private:
+  std::shared_ptr<const Storage> storage_;
+};
+
+}  // namespace
+
+std::u16string XmlNode::NodeName() const {
+  if (!impl_) return {};
+  switch (KindOf(*impl_)) {
+    case kElement:
+      return StorageOf(impl_).names[impl_->kind_and_name & kNameMask];
+    case kText:
+      return u"#text";
+    default:
+      return u"#cdata-section";
+  }
+}
+
+bool XmlNode::IsElement() const { return impl_ && KindOf(*impl_) == kElement; }
+
+int XmlNode::ChildCount() const { return IsElement() ? static_cast<int>(impl_->count) : 0; }
+
+XmlNode XmlNode::Child(int index) const {
+  if (index < 0 || index >= ChildCount()) return {};
+  const auto& nodes = StorageOf(impl_).nodes;
+  return XmlNode(std::shared_ptr<const Impl>(impl_, &nodes[impl_->first + index]));
+}
+
+XmlNode XmlNode::FindChild(std::u16string_view name) const {
+  if (!IsElement()) return {};
+  const Storage& storage = StorageOf(impl_);
+  for (std::uint32_t i = 0; i < impl_->count; ++i) {
+    const Impl& child = storage.nodes[impl_->first + i];
+    if (KindOf(child) == kElement && storage.names[child.kind_and_name & kNameMask] == name) {
+      return XmlNode(std::shared_ptr<const Impl>(impl_, &child));
+    }
+  }
+  return {};
+}
+
+bool XmlNode::HoldsTextOnly() const {
+  if (!IsElement()) return true;
+  const Storage& storage = StorageOf(impl_);
+  for (std::uint32_t i = 0; i < impl_->count; ++i) {
+    if (KindOf(storage.nodes[impl_->first + i]) == kElement) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Most values are digits: ASCII widens without a decoder.
+std::u16string WideText(std::string_view utf8) {
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) return WideFromUtf8(utf8);
+  }
+  return std::u16string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
+std::u16string XmlNode::Text() const {
+  if (!impl_) return {};
+  const Storage& storage = StorageOf(impl_);
+  const std::string_view pool = storage.text;
+  if (!IsElement()) return WideText(pool.substr(impl_->first, impl_->count));
+  // An element's text is mostly its one text child.
+  if (impl_->count == 1 && KindOf(storage.nodes[impl_->first]) != kElement) {
+    const Impl& child = storage.nodes[impl_->first];
+    return WideText(pool.substr(child.first, child.count));
+  }
+  std::u16string text;
+  for (std::uint32_t i = 0; i < impl_->count; ++i) {
+    const Impl& child = storage.nodes[impl_->first + i];
+    if (KindOf(child) != kElement) AppendWideFromUtf8(text, pool.substr(child.first, child.count));
+  }
+  return text;
+}
+
+std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
+                                      const XmlOutline& outline, bool checked,
+                                      std::exception_ptr& failure) {
+  // The text is UTF-8 whatever the source was: the parser is told so.
+  ParserHandle parser(XML_ParserCreate("UTF-8"));
+  if (!parser) throw std::bad_alloc();
+  auto storage = std::make_unique<Storage>();
+  TreeBuilder builder(parser.get(), *storage, path, text, outline, checked);
+  ParseContext context{parser.get(), &builder, false, false, false, nullptr};
+  XML_SetUserData(parser.get(), &context);
+  TreeBuilder::InstallHandlers(parser.get());
+
+  const XML_Status status =
+      XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
+  if (context.needs_check) return nullptr;
+  if (!context.failure && context.doctype) {
+    context.failure = std::make_exception_ptr(Doctype(path));
+  }
+  if (!context.failure && status != XML_STATUS_OK) {
+    const XML_Error error = XML_GetErrorCode(parser.get());
+    // expat counts columns from 0; people count them from 1. Where expat
+    // knows the byte it stopped at, the position is counted here, faster
+    // than expat counts it.
+    const AnsiString reason(XML_ErrorString(error));
+    const XML_Index at = XML_GetCurrentByteIndex(parser.get());
+    ParserPosition position;
+    if (at >= 0) {
+      position = PositionInParsedText(text, static_cast<std::size_t>(at));
+    } else {
+      position = {XML_GetCurrentLineNumber(parser.get()),
+                  XML_GetCurrentColumnNumber(parser.get()) + 1};
+    }
+    context.failure = std::make_exception_ptr(NotWellFormed(
+        path, position.line, position.column, kXmlParserReason, reason, {reason}));
+  }
+  if (context.failure) {
+    if (checked) std::rethrow_exception(context.failure);
+    failure = context.failure;
+    return nullptr;
+  }
+
+  builder.Finish();
+  Storage* raw = storage.release();
+  return std::make_unique<ExpatDocument>(std::shared_ptr<const Storage>(raw, StorageDeleter{raw}));
+}
+
+}  // namespace platform
