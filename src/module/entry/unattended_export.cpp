@@ -198,15 +198,9 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatementsWith(
     request.source_path = *source;
     request.output_folder = *folder;
     request.flags = flags;
-    if (settings) {
-      request.taxpayer_name = Optional(settings->taxpayer_name, valid);
-      request.taxpayer_code = Optional(settings->taxpayer_code, valid);
-      request.namespace_base = Optional(settings->namespace_base, valid);
-      if (!valid) return entry::RefuseArgument("给出的设置值不是有效的文本");
-      if (const int refused =
-              entry::TakePeriod(settings->period_year, settings->period_month, request)) {
-        return refused;
-      }
+    if (const int refused = entry::TakeGivenSettings(settings, Optional,
+                                                     "给出的设置值不是有效的文本", request)) {
+      return refused;
     }
     // Bytes of the path as the caller gets it, with room for the zero.
     std::string written;

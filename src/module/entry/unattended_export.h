@@ -103,6 +103,21 @@ int HandOverPath(int status, const Text& written, const AnsiString& reason, Char
 // 0; SBREP_ERROR_ARGUMENT when it is given by half or out of range.
 int TakePeriod(int year, int month, UnattendedRequest& request);
 
+// The values of the caller's settings struct (null: none) into `request`, each
+// text through `convert(text, valid)`, which clears `valid` for a text it cannot
+// take: SBREP_OK, a refusal worded `refusal_utf8`, or TakePeriod's refusal.
+template <typename Settings, typename Convert>
+int TakeGivenSettings(const Settings* settings, Convert convert, const char* refusal_utf8,
+                      UnattendedRequest& request) {
+  if (!settings) return SBREP_OK;
+  bool valid = true;
+  request.taxpayer_name = convert(settings->taxpayer_name, valid);
+  request.taxpayer_code = convert(settings->taxpayer_code, valid);
+  request.namespace_base = convert(settings->namespace_base, valid);
+  if (!valid) return RefuseArgument(refusal_utf8);
+  return TakePeriod(settings->period_year, settings->period_month, request);
+}
+
 // Runs `body` (which returns a status) with the reason cleared first and
 // every exception turned into SBREP_ERROR_INTERNAL and its reason.
 int GuardUnattended(const std::function<int()>& body) noexcept;

@@ -47,16 +47,9 @@ extern "C" SBREP_API int SBREP_STDCALL SbrepExportStatementsW(const wchar_t* sou
     const std::optional<AnsiString> folder = platform::AnsiPathFromWide(View(output_folder));
     if (!folder) return entry::RefuseArgument("输出目录不存在，或其路径不能用系统的代码页表示");
     request.output_folder = *folder;
-    bool valid = true;
-    if (settings) {
-      request.taxpayer_name = OptionalValue(settings->taxpayer_name, valid);
-      request.taxpayer_code = OptionalValue(settings->taxpayer_code, valid);
-      request.namespace_base = OptionalValue(settings->namespace_base, valid);
-      if (!valid) return entry::RefuseArgument("给出的设置值含有系统的代码页不能表示的字符");
-      if (const int refused =
-              entry::TakePeriod(settings->period_year, settings->period_month, request)) {
-        return refused;
-      }
+    if (const int refused = entry::TakeGivenSettings(
+            settings, OptionalValue, "给出的设置值含有系统的代码页不能表示的字符", request)) {
+      return refused;
     }
     // The caller gets the long form of the file's path; before the save the
     // file does not exist yet, so it is the long folder and the file's name.
