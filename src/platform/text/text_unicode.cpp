@@ -90,6 +90,21 @@ void AppendWideFromUtf8(std::u16string& out, std::string_view utf8) {
       ++i;
       continue;
     }
+    // Chinese text is three-byte sequences below U+D800 or above U+DFFF: taken
+    // whole when both continuation bytes are in range (E0 needs its second
+    // byte from A0, ED up to 9F); anything else goes the careful way below.
+    if ((lead & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
+      const unsigned char second = byte(i + 1);
+      const unsigned char third = byte(i + 2);
+      const bool second_fits = lead == 0xE0   ? second >= 0xA0 && second <= 0xBF
+                               : lead == 0xED ? second >= 0x80 && second <= 0x9F
+                                              : (second & 0xC0) == 0x80;
+      if (second_fits && (third & 0xC0) == 0x80) {
+        *to++ = static_cast<char16_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+        i += 3;
+        continue;
+      }
+    }
     std::size_t length;
     char32_t c;
     unsigned char min_second = 0x80, max_second = 0xBF;  // rules out overlongs and surrogates
