@@ -115,34 +115,53 @@ class OutlinePaths {
 };
 
 // The element names of a document, each kept once: a small open-addressing
-// table on the names' FNV-1a hashes, with the names in one pool, since a
-// source repeats a few dozen names thousands of times.
+// table with the names in one pool, since a source repeats a few dozen names
+// thousands of times. A name is keyed by its length and its first and last
+// eight bytes (zero-padded when shorter), which are the whole name up to 16
+// bytes: such a name is found without comparing its bytes, and a longer one
+// compares them only after its key matches.
 class NameTable {
  public:
-  // The name's hash and length in bytes, in one pass over the C string.
-  static std::uint32_t Hash(const char* name, std::size_t& length) {
-    std::uint32_t hash = 2166136261u;
-    const char* p = name;
-    for (; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-    length = static_cast<std::size_t>(p - name);
-    return hash;
+  struct Key {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::size_t length = 0;
+    std::uint32_t hash = 0;
+  };
+
+  static Key KeyOf(const char* name) {
+    Key key;
+    key.length = std::strlen(name);
+    if (key.length >= 8) {
+      std::memcpy(&key.head, name, 8);
+      std::memcpy(&key.tail, name + key.length - 8, 8);
+    } else {
+      for (std::size_t i = 0; i < key.length; ++i) {
+        key.head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+      }
+    }
+    const std::uint64_t mixed = (key.head * 0x9E3779B97F4A7C15ull) ^
+                                ((key.tail + key.length) * 0xC2B2AE3D27D4EB4Full);
+    key.hash = static_cast<std::uint32_t>(mixed >> 32) ^ static_cast<std::uint32_t>(mixed);
+    return key;
   }
 
-  // The index of `name` (of `hash`) in `names`, appended there when new.
-  std::uint32_t Find(std::string_view name, std::uint32_t hash,
-                     std::vector<std::u16string>& names) {
+  // The index of `name` (of `key`) in `names`, appended there when new.
+  std::uint32_t Find(std::string_view name, const Key& key, std::vector<std::u16string>& names) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+    for (std::size_t at = key.hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[at];
       if (slot.index == kEmpty) {
-        slot = {hash, static_cast<std::uint32_t>(names.size()),
-                static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(name.size())};
+        slot = {key, static_cast<std::uint32_t>(names.size()),
+                static_cast<std::uint32_t>(pool_.size())};
         pool_.append(name);
         names.push_back(WideFromUtf8(name));
         ++count_;
         return slot.index;
       }
-      if (slot.hash == hash && std::string_view(pool_).substr(slot.offset, slot.length) == name) {
+      if (slot.key.head == key.head && slot.key.tail == key.tail &&
+          slot.key.length == key.length &&
+          (key.length <= 16 || std::memcmp(pool_.data() + slot.offset, name.data(), key.length) == 0)) {
         return slot.index;
       }
     }
@@ -151,10 +170,9 @@ class NameTable {
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   struct Slot {
-    std::uint32_t hash = 0;
+    Key key;
     std::uint32_t index = kEmpty;
     std::uint32_t offset = 0;
-    std::uint32_t length = 0;
   };
 
   void Grow() {
@@ -162,7 +180,7 @@ class NameTable {
     old.swap(slots_);
     for (const Slot& slot : old) {
       if (slot.index == kEmpty) continue;
-      std::size_t at = slot.hash & (slots_.size() - 1);
+      std::size_t at = slot.key.hash & (slots_.size() - 1);
       while (slots_[at].index != kEmpty) at = (at + 1) & (slots_.size() - 1);
       slots_[at] = slot;
     }
@@ -208,8 +226,8 @@ class TreeBuilder {
       if (!checked_) throw NeedsCheck{};
       throw TooDeep(path_);
     }
-    std::size_t length;
-    const std::uint32_t hash = NameTable::Hash(name, length);
+    const NameTable::Key key = NameTable::KeyOf(name);
+    const std::size_t length = key.length;
     if (!checked_) {
       // Lengths in bytes: never fewer than in characters.
       if (length > kMaxNameLength) throw NeedsCheck{};
@@ -224,7 +242,7 @@ class TreeBuilder {
     if (in_run_) FlushText();
     const std::string_view utf8_name(name, length);
     OpenElement element{static_cast<std::uint32_t>(pending_.size()),
-                        name_table_.Find(utf8_name, hash, storage_.names), kWhole, 0};
+                        name_table_.Find(utf8_name, key, storage_.names), kWhole, 0};
     if (!outline_.empty()) {
       const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
       if (!parent || parent->keep == kOnPath) {
@@ -250,26 +268,33 @@ class TreeBuilder {
     }
     skipping_ = false;
     if (in_run_) FlushText();
-    const OpenElement element = open_.back();
+    const std::uint32_t name = open_.back().name;
+    const std::size_t first_pending = open_.back().first_pending;
     open_.pop_back();
     if (!outline_.empty() && !open_.empty()) ReportText(open_.back().keep == kWhole);
     std::vector<XmlNode::Impl>& nodes = storage_.nodes;
     const std::size_t first = nodes.size();
-    const std::size_t count = pending_.size() - element.first_pending;
+    const std::size_t count = pending_.size() - first_pending;
     Check(first + count);
-    if (count > 0) {
-      nodes.insert(nodes.end(), pending_.data() + element.first_pending,
-                   pending_.data() + pending_.size());
-      pending_.resize(element.first_pending);
-    }
-    const XmlNode::Impl node{(kElement << kKindShift) | element.name,
-                             static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)};
+    const XmlNode::Impl node{(kElement << kKindShift) | name, static_cast<std::uint32_t>(first),
+                             static_cast<std::uint32_t>(count)};
     if (open_.empty()) {
+      nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
       Check(nodes.size());
       storage_.root = static_cast<std::uint32_t>(nodes.size());
       nodes.push_back(node);
-    } else {
+    } else if (count == 0) {
       pending_.push_back(node);
+    } else {
+      // The children move to the node array as a block (most often the one
+      // text of a value), and the element takes the place of the first.
+      if (count == 1) {
+        nodes.push_back(pending_[first_pending]);
+      } else {
+        nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
+      }
+      pending_[first_pending] = node;
+      pending_.resize(first_pending + 1);
     }
   }
 
@@ -288,23 +313,28 @@ class TreeBuilder {
       pool.append(data);
       return;
     }
+    const bool blank = IsBlankOnly(data);
+    if (!blank && !in_run_) {
+      // Most often: a value right after its start tag, with nothing before it
+      // in its run, so no whitespace to take and no comment to look for.
+      StartRun(pool.size());
+      StartText();
+      pool.append(data);
+      return;
+    }
     const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
     const auto count = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
     if (in_run_ && at != run_end_) FlushText();  // a comment came between
-    if (!in_run_) {
-      in_run_ = true;
-      run_start_ = pool.size();
-    }
+    if (!in_run_) StartRun(pool.size());
     run_end_ = at + count;
-    if (IsBlankOnly(data)) {
+    if (blank) {
       if (source_is_verbatim_ && count == data.size()) {
         if (blank_begin_ == blank_end_) blank_begin_ = at;
         blank_end_ = at + count;
         return;
       }
     } else {
-      run_has_text_ = true;
-      XML_SetCommentHandler(parser_, OnComment);
+      StartText();
     }
     TakeBlanksFromSource();
     pool.append(data);
@@ -386,6 +416,17 @@ class TreeBuilder {
       if (static_cast<unsigned char>(*p) > 0x20) return false;
     }
     return true;
+  }
+
+  void StartRun(std::size_t pool_size) {
+    in_run_ = true;
+    run_start_ = pool_size;
+  }
+
+  // The run holds text: a comment from here on ends it.
+  void StartText() {
+    run_has_text_ = true;
+    XML_SetCommentHandler(parser_, OnComment);
   }
 
   // Copies the whitespace noted but not copied into the pool.
