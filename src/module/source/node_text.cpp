@@ -19,14 +19,7 @@ System::AnsiString StatementKey(std::string_view statement_words) {
 System::AnsiString NameArgument(std::u16string_view name) { return platform::AnsiFromWide(name); }
 
 ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16string& value) {
-  const platform::XmlNode child = parent.Child(index);
-  if (!child) {
-    value.clear();
-    return ValueRead::kTaken;
-  }
-  if (!child.HoldsTextOnly()) return ValueRead::kHoldsElements;
-  value = child.Text();
-  return ValueRead::kTaken;
+  return parent.ChildText(index, value) ? ValueRead::kTaken : ValueRead::kHoldsElements;
 }
 
 int ReadRowCells(const platform::XmlNode& row, RowCells& cells) {

@@ -2,6 +2,8 @@
 // model and of the output document, and malformed input must come out alike
 // (the system decoders differ in how many replacements they put).
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@ namespace platform {
 namespace {
 
 constexpr char16_t kReplacementCharacter = u'\uFFFD';
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 }  // namespace
 
@@ -86,6 +89,15 @@ void AppendWideFromUtf8(std::u16string& out, std::string_view utf8) {
   while (i < utf8.size()) {
     const unsigned char lead = byte(i);
     if (lead < 0x80) {
+      // Numbers and names: eight ASCII bytes widened at a time.
+      std::uint64_t word;
+      if (i + 8 <= utf8.size() &&
+          (std::memcpy(&word, utf8.data() + i, 8), (word & kHighBits) == 0)) {
+        for (int k = 0; k < 8; ++k) to[k] = static_cast<unsigned char>(utf8[i + k]);
+        to += 8;
+        i += 8;
+        continue;
+      }
       *to++ = lead;
       ++i;
       continue;

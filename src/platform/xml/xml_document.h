@@ -54,6 +54,11 @@ class XmlNode {
   // A text node's value; an element's text children joined in document order
   // (the empty text for an empty element). Elements below it are not looked at.
   std::u16string Text() const;
+  // The text of the child node at `index` as Child(index).Text() gives it, into
+  // `text`, without a handle for the child; the empty text where there is no
+  // child there. False for a child that holds elements (HoldsTextOnly is
+  // false), `text` left as it was.
+  bool ChildText(int index, std::u16string& text) const;
 
  private:
   std::shared_ptr<const Impl> impl_;

@@ -140,8 +140,8 @@ class NameTable {
         key.head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
       }
     }
-    const std::uint64_t mixed = (key.head * 0x9E3779B97F4A7C15ull) ^
-                                ((key.tail + key.length) * 0xC2B2AE3D27D4EB4Full);
+    const std::uint64_t mixed =
+        (key.head * 0x9E3779B97F4A7C15ull) ^ ((key.tail + key.length) * 0xC2B2AE3D27D4EB4Full);
     key.hash = static_cast<std::uint32_t>(mixed >> 32) ^ static_cast<std::uint32_t>(mixed);
     return key;
   }
@@ -159,9 +159,9 @@ class NameTable {
         ++count_;
         return slot.index;
       }
-      if (slot.key.head == key.head && slot.key.tail == key.tail &&
-          slot.key.length == key.length &&
-          (key.length <= 16 || std::memcmp(pool_.data() + slot.offset, name.data(), key.length) == 0)) {
+      if (slot.key.head == key.head && slot.key.tail == key.tail && slot.key.length == key.length &&
+          (key.length <= 16 ||
+           std::memcmp(pool_.data() + slot.offset, name.data(), key.length) == 0)) {
         return slot.index;
       }
     }
@@ -653,43 +653,53 @@ XmlNode XmlNode::FindChild(std::u16string_view name) const {
   return {};
 }
 
-bool XmlNode::HoldsTextOnly() const {
-  if (!IsElement()) return true;
-  const Storage& storage = StorageOf(impl_);
-  for (std::uint32_t i = 0; i < impl_->count; ++i) {
-    if (KindOf(storage.nodes[impl_->first + i]) == kElement) return false;
+namespace {
+
+bool HoldsTextOnly(const Storage& storage, const XmlNode::Impl& node) {
+  if (KindOf(node) != kElement) return true;
+  for (std::uint32_t i = 0; i < node.count; ++i) {
+    if (KindOf(storage.nodes[node.first + i]) == kElement) return false;
   }
   return true;
 }
 
-namespace {
-
-// Most values are digits: ASCII widens without a decoder.
-std::u16string WideText(std::string_view utf8) {
-  for (const char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) return WideFromUtf8(utf8);
+// The text a node holds as Text() gives it, appended to `out`. Text stays
+// UTF-8 in the pool until a reader asks for it: most of a source is never read.
+void AppendText(const Storage& storage, const XmlNode::Impl& node, std::u16string& out) {
+  const std::string_view pool = storage.text;
+  if (KindOf(node) != kElement) {
+    AppendWideFromUtf8(out, pool.substr(node.first, node.count));
+    return;
   }
-  return std::u16string(utf8.begin(), utf8.end());
+  for (std::uint32_t i = 0; i < node.count; ++i) {
+    const XmlNode::Impl& child = storage.nodes[node.first + i];
+    if (KindOf(child) != kElement) AppendWideFromUtf8(out, pool.substr(child.first, child.count));
+  }
 }
 
 }  // namespace
 
+bool XmlNode::HoldsTextOnly() const {
+  return !impl_ || platform::HoldsTextOnly(StorageOf(impl_), *impl_);
+}
+
 std::u16string XmlNode::Text() const {
-  if (!impl_) return {};
-  const Storage& storage = StorageOf(impl_);
-  const std::string_view pool = storage.text;
-  if (!IsElement()) return WideText(pool.substr(impl_->first, impl_->count));
-  // An element's text is mostly its one text child.
-  if (impl_->count == 1 && KindOf(storage.nodes[impl_->first]) != kElement) {
-    const Impl& child = storage.nodes[impl_->first];
-    return WideText(pool.substr(child.first, child.count));
-  }
   std::u16string text;
-  for (std::uint32_t i = 0; i < impl_->count; ++i) {
-    const Impl& child = storage.nodes[impl_->first + i];
-    if (KindOf(child) != kElement) AppendWideFromUtf8(text, pool.substr(child.first, child.count));
-  }
+  if (impl_) AppendText(StorageOf(impl_), *impl_, text);
   return text;
+}
+
+bool XmlNode::ChildText(int index, std::u16string& text) const {
+  if (index < 0 || index >= ChildCount()) {
+    text.clear();
+    return true;
+  }
+  const Storage& storage = StorageOf(impl_);
+  const Impl& child = storage.nodes[impl_->first + index];
+  if (!platform::HoldsTextOnly(storage, child)) return false;
+  text.clear();
+  AppendText(storage, child, text);
+  return true;
 }
 
 std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
@@ -724,8 +734,8 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
       position = {XML_GetCurrentLineNumber(parser.get()),
                   XML_GetCurrentColumnNumber(parser.get()) + 1};
     }
-    context.failure = std::make_exception_ptr(NotWellFormed(
-        path, position.line, position.column, kXmlParserReason, reason, {reason}));
+    context.failure = std::make_exception_ptr(
+        NotWellFormed(path, position.line, position.column, kXmlParserReason, reason, {reason}));
   }
   if (context.failure) {
     if (checked) std::rethrow_exception(context.failure);
