@@ -132,6 +132,28 @@ TEST_F(XmlDocumentContract, TextJoinsOnlyTheElementsOwnText) {
   EXPECT_TRUE(root.FindChild(u"t").Child(0).HoldsTextOnly());
 }
 
+TEST_F(XmlDocumentContract, ChildTextIsTheChildsTextByPosition) {
+  const auto document =
+      LoadText("<r><m>a<b/>c</m><e/><t>v&amp;w<![CDATA[<x>]]></t>z<c>表1</c></r>");
+  const XmlNode root = document->DocumentElement();
+  ASSERT_EQ(root.ChildCount(), 5);
+  std::u16string text = u"before";
+  EXPECT_FALSE(root.ChildText(0, text));  // holds an element: left as it was
+  EXPECT_EQ(text, u"before");
+  for (int i = 1; i < root.ChildCount(); ++i) {
+    ASSERT_TRUE(root.ChildText(i, text)) << i;
+    EXPECT_EQ(text, root.Child(i).Text()) << i;
+  }
+  EXPECT_EQ(text, u"表1");
+  for (const int beyond : {-1, 5}) {
+    text = u"before";
+    EXPECT_TRUE(root.ChildText(beyond, text));
+    EXPECT_EQ(text, u"");
+  }
+  EXPECT_TRUE(XmlNode().ChildText(0, text));
+  EXPECT_EQ(text, u"");
+}
+
 TEST(XmlNodeContract, NullNodeAnswersAsEmpty) {
   const XmlNode null;
   EXPECT_FALSE(null);
