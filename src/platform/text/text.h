@@ -7,6 +7,7 @@
 // U+FFFD in wide and UTF-8 text and '?' in narrow text; conversions never throw.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ std::u16string WideFromUtf8(std::string_view utf8);
 // The same, appended to `out`: for texts built from many values.
 void AppendUtf8FromWide(std::string& out, std::u16string_view wide);
 void AppendWideFromUtf8(std::u16string& out, std::string_view utf8);
+// The same as AppendUtf8FromWide, written at `to`, which has room for
+// kMaxUtf8BytesPerUnit bytes per unit of `wide` (a pair makes four bytes of two
+// units); returns the end of what was written.
+inline constexpr std::size_t kMaxUtf8BytesPerUnit = 3;
+char* PutUtf8FromWide(char* to, std::u16string_view wide);
 
 // Narrow <-> UTF-8, e.g. a fixed text of the module (held as UTF-8 in the source)
 // to the narrow text a caller receives, or a narrow message to a UTF-8 terminal.

@@ -17,13 +17,7 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 }  // namespace
 
-void AppendUtf8FromWide(std::string& out, std::u16string_view wide) {
-  // Room for the worst case first (three bytes per UTF-16 unit; a pair makes
-  // four bytes of two units), so that the loop only stores.
-  const std::size_t at = out.size();
-  out.resize(at + wide.size() * 3);
-  char* const begin = out.data();
-  char* to = begin + at;
+char* PutUtf8FromWide(char* to, std::u16string_view wide) {
   const auto put = [&](char32_t byte) { *to++ = static_cast<char>(byte); };
   for (std::size_t i = 0; i < wide.size(); ++i) {
     char32_t c = wide[i];
@@ -48,7 +42,15 @@ void AppendUtf8FromWide(std::string& out, std::u16string_view wide) {
     }
     put(0x80 | (c & 0x3F));
   }
-  out.resize(static_cast<std::size_t>(to - begin));
+  return to;
+}
+
+void AppendUtf8FromWide(std::string& out, std::u16string_view wide) {
+  // Room for the worst case first, so that the conversion only stores.
+  const std::size_t at = out.size();
+  out.resize(at + wide.size() * kMaxUtf8BytesPerUnit);
+  char* const end = PutUtf8FromWide(out.data() + at, wide);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
