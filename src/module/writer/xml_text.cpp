@@ -1,6 +1,7 @@
 #include "writer/xml_text.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/text/text.h"
 
@@ -10,12 +11,6 @@ namespace {
 // The most bytes one UTF-16 unit can become: "&#13;".
 constexpr std::size_t kMaxBytesPerUnit = 5;
 static_assert(kMaxBytesPerUnit >= platform::kMaxUtf8BytesPerUnit);
-
-template <std::size_t N>
-char* Put(char* to, const char (&entity)[N]) {
-  std::memcpy(to, entity, N - 1);
-  return to + (N - 1);
-}
 
 }  // namespace
 
@@ -37,21 +32,16 @@ void AppendXmlText(std::string& out, std::u16string_view value) {
       to = platform::PutUtf8FromWide(to, value.substr(run_start, i - run_start));
       continue;
     }
-    switch (c) {
-      case u'&':
-        to = Put(to, "&amp;");
-        break;
-      case u'<':
-        to = Put(to, "&lt;");
-        break;
-      case u'>':
-        to = Put(to, "&gt;");
-        break;
-      case u'\r':
-        to = Put(to, "&#13;");
-        break;
-      default:
-        *to++ = static_cast<char>(c);
+    const std::string_view entity = c == u'&'    ? "&amp;"
+                                    : c == u'<'  ? "&lt;"
+                                    : c == u'>'  ? "&gt;"
+                                    : c == u'\r' ? "&#13;"
+                                                 : std::string_view();
+    if (entity.empty()) {
+      *to++ = static_cast<char>(c);
+    } else {
+      std::memcpy(to, entity.data(), entity.size());
+      to += entity.size();
     }
     ++i;
   }
