@@ -281,10 +281,10 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   }
 
   // The store's reads before the run (the check of a store named on purpose,
-  // every setting the plan needs) share one read of the store. It ends before
-  // standard input is read, which takes as long as the sender likes, and
-  // before the run, which may ask for the folder: while it lasts no other
-  // process can write the store.
+  // every setting the plan needs) share one read of the store. While it lasts
+  // no other process can write the store, so it is paused while standard input
+  // is read, which takes as long as the sender likes, and ends before the run,
+  // which may ask for the folder.
   std::optional<platform::RegistryReadsTogether> reads_together;
   reads_together.emplace();
   if (std::optional<AnsiString> store = parsed->Value("--registry")) {
@@ -314,6 +314,7 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   } catch (const Sysutils::Exception& failure) {
     return Failed(failure.Message());
   }
+  if (!reads_together) reads_together.emplace();
   if (std::optional<AnsiString> problem = SourceProblem(input->Path())) {
     return Failed(input->Named(*problem));
   }
