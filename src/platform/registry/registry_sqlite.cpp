@@ -454,7 +454,7 @@ struct Store {
     read_held = false;
     try {
       Statement(db.get(), "COMMIT", &prepared.commit).Step("结束注册表存储的读取失败");
-    } catch (const Sysutils::ERegistryError&) {
+    } catch (...) {  // also from a destructor (RegistryReadsTogether): nothing escapes
       Sqlite().exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
   }

@@ -496,8 +496,11 @@ TEST_F(RegistryTest, ReadsTogetherSeeOneStateUntilTheyEnd) {
     EXPECT_THROW(registry.ReadInteger("v"), Sysutils::ERegistryError);
     EXPECT_EQ(other_writes("five"), SQLITE_OK);
     EXPECT_EQ(registry.ReadString("v"), "five");
+    EXPECT_EQ(other_writes("six"), SQLITE_BUSY);
+    registry.WriteString("v", "seven");  // on the connection that may write now
+    EXPECT_EQ(registry.ReadString("v"), "seven");
   }
-  EXPECT_EQ(other_writes("six"), SQLITE_OK);
+  EXPECT_EQ(other_writes("eight"), SQLITE_OK);
 }
 
 // A store another process holds locked is waited for as long as
