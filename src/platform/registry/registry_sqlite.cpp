@@ -623,6 +623,14 @@ std::shared_ptr<Store>& CurrentStore() {
   return store;
 }
 
+// Lets go of the process's store for another (or none). A TRegistry may keep
+// it open a while longer, but not the read the grouped reads share.
+void DropCurrentStore() {
+  std::shared_ptr<Store>& current = CurrentStore();
+  if (current && current->owner == getpid()) current->EndHeldRead();
+  current.reset();
+}
+
 // The store for a look-up (`create` false) or for creating keys. Nothing when
 // there is no store file (then SQLite is not even loaded), or, for a look-up,
 // when the file is an empty database, which holds nothing to find; with
@@ -639,7 +647,7 @@ std::shared_ptr<Store> AcquireStore(bool create) {
   struct stat info;
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    current.reset();
+    DropCurrentStore();
     throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "不是普通文件"), kStoreNotRegular,
                               {AnsiFromUtf8(path)});
   }
@@ -647,7 +655,7 @@ std::shared_ptr<Store> AcquireStore(bool create) {
       SameFile(current->file, info)) {
     if (!create || current->writable) return current;
   } else {
-    current.reset();  // another file now, or none: the old connection is done with
+    DropCurrentStore();  // another file now, or none: the old connection is done with
     if (!exists && !create) return nullptr;
   }
   if (LoadSqlite() == nullptr) {

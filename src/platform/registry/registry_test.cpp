@@ -501,6 +501,15 @@ TEST_F(RegistryTest, ReadsTogetherSeeOneStateUntilTheyEnd) {
     EXPECT_EQ(registry.ReadString("v"), "seven");
   }
   EXPECT_EQ(other_writes("eight"), SQLITE_OK);
+  {
+    // Another store chosen while a key of this one is still open.
+    const RegistryReadsTogether together;
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("SOFTWARE\\K"));
+    EXPECT_EQ(registry.ReadString("v"), "eight");
+    Reconnect();
+    EXPECT_EQ(other_writes("nine"), SQLITE_OK);
+  }
 }
 
 // A store another process holds locked is waited for as long as
