@@ -168,6 +168,14 @@ def main():
         pad = size - len(sample)
         add("size_%d" % size, sample.replace(b"<SB_SYB>", b" " * pad + b"<SB_SYB>", 1))
 
+    # Texts of one byte (also after a byte order mark): the one place where the
+    # parsers of the two builds answer differently, which the checks' reason
+    # must cover.
+    for i, byte in enumerate(b" x<>&\n\x00\xef\x80"):
+        add("one_byte_%d" % i, bytes([byte]))
+    add("one_byte_after_bom", b"\xef\xbb\xbfx")
+    add("one_byte_utf16", b"\xff\xfex\x00")
+
     os.makedirs(out, exist_ok=True)
     for name, data in sources:
         with open(os.path.join(out, name), "wb") as f:

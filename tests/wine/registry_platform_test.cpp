@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
@@ -58,6 +59,61 @@ TEST_F(RegistryWin32Test, AFailedWriteSaysWhatAndWhy) {
   TRegistry closed;
   EXPECT_THROW(closed.WriteInteger("x", 1), Sysutils::ERegistryError);
   EXPECT_EQ(closed.GetDataType("x"), RegDataType::kNone);
+}
+
+// Reads of one key in one process, one after the other as a host's exports
+// make them: each sees the key as it is now, whatever happened to it between
+// (its values changed, the key deleted, the key made again).
+TEST_F(RegistryWin32Test, EachReadSeesTheKeyAsItIsNow) {
+  const AnsiString path = AnsiString(kRoot) + N("\\税卡");
+  const auto read = [&]() -> std::string {
+    TRegistry registry;
+    if (!registry.OpenKeyReadOnly(path)) return "no key";
+    const std::vector<TRegistry::Value> values = registry.ReadValues({"code", "year"});
+    std::string seen;
+    for (const TRegistry::Value& value : values) {
+      if (value.kind == RegDataType::kNone) {
+        seen += "-;";
+      } else if (value.integer) {
+        seen += std::to_string(*value.integer) + ";";
+      } else {
+        seen += Utf8FromAnsi(AnsiFromWide(value.text).view()) + ";";
+      }
+    }
+    Classes::TStringList names;
+    registry.GetValueNames(names);
+    seen += std::to_string(names.Count());
+    return registry.HasCurrentKey() ? seen : seen + " (gone)";
+  };
+  const auto write = [&](const char* code, int year) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(path, true));
+    registry.WriteString("code", N(code));
+    if (year) registry.WriteInteger("year", year);
+  };
+  const std::wstring wide = L"SOFTWARE\\SbrepRegistryTest\\税卡";
+
+  EXPECT_EQ(read(), "no key");
+  write("甲1", 2026);
+  EXPECT_EQ(read(), "甲1;2026;2");
+  write("乙2", 2027);
+  EXPECT_EQ(read(), "乙2;2027;2");
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, wide.c_str()), ERROR_SUCCESS);
+  EXPECT_EQ(read(), "-;-;0 (gone)");
+  EXPECT_EQ(read(), "no key");
+  write("丙3", 0);
+  EXPECT_EQ(read(), "丙3;-;1");
+  // Deleted and made again between two reads.
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, wide.c_str()), ERROR_SUCCESS);
+  write("丁4", 2028);
+  EXPECT_EQ(read(), "丁4;2028;2");
+  // A reader that holds the key while another finds it deleted keeps reading.
+  TRegistry holder;
+  ASSERT_TRUE(holder.OpenKeyReadOnly(path));
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, wide.c_str()), ERROR_SUCCESS);
+  EXPECT_EQ(read(), "-;-;0 (gone)");
+  write("戊5", 0);
+  EXPECT_EQ(Utf8FromAnsi(holder.ReadString("code").view()), "戊5");
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ std::string ReadBounded(std::size_t expected, std::size_t limit,
                         const std::function<std::size_t(char*, std::size_t)>& read_some) {
   // Room for what the file held when opened and one byte more to see its end:
   // a file read whole needs one allocation and one read. A file that reports
-  // no size is read in blocks from the start.
-  std::string bytes(expected > 0 ? std::min(expected, limit) + 1 : 0, '\0');
+  // no size (an empty file, or a /proc file, which says 0 and holds more) is
+  // asked for its one byte first, which ends the read of an empty file without
+  // a block's allocation, and the rest is read in blocks.
+  std::string bytes(std::min(expected, limit) + 1, '\0');
   std::size_t filled = 0;
-  while (expected > 0 && filled < bytes.size()) {
+  while (filled < bytes.size()) {
     const std::size_t n = read_some(bytes.data() + filled, bytes.size() - filled);
     if (n == 0) {
       bytes.resize(filled);

@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -29,7 +31,6 @@ constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
 struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
 };
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 // The system's text for an error code, also without the full stop it ends with.
 // Every advapi32 failure becomes one exception: what was tried, what Windows
@@ -56,11 +57,90 @@ std::optional<std::wstring> NormalisedPath(const AnsiString& key) {
   return std::wstring(normal.begin(), normal.end());
 }
 
+// Keys opened only to read them stay open for the life of the process: each
+// export reads the tax card below the product key, and under Wine the open and
+// the close are two round trips to its server of the call's eight. A kept
+// handle sees every change of the key's values as a new one would. A key
+// deleted since (and perhaps made again) answers ERROR_KEY_DELETED to every
+// query: it is then forgotten and opened again by its path, which finds what
+// a first open would find. A handle is closed when neither the list nor a
+// reader holds it. The handles are few (the module reads three keys), and a
+// process that reads more keys gets handles of their own for the rest.
+using SharedKey = std::shared_ptr<std::remove_pointer_t<HKEY>>;
+
+class KeptKeys {
+ public:
+  // The key at `path`, opened to read it, and whether it is kept; nothing
+  // when it cannot be opened (the code in `rc`).
+  SharedKey Open(const std::wstring& path, LONG& rc, bool& kept) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (const auto found = keys_.find(path); found != keys_.end()) {
+        rc = ERROR_SUCCESS;
+        kept = true;
+        return found->second;
+      }
+    }
+    HKEY opened = nullptr;
+    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened);
+    kept = false;
+    if (rc != ERROR_SUCCESS) return nullptr;
+    SharedKey key(opened, KeyCloser{});
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (keys_.size() < kMostKept) kept = keys_.emplace(path, key).first->second == key;
+    return key;
+  }
+
+  // Forgets `key`, kept for `path` and deleted since.
+  void Forget(const std::wstring& path, HKEY key) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = keys_.find(path);
+    if (found != keys_.end() && found->second.get() == key) keys_.erase(found);
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 16;
+  std::mutex mutex_;
+  std::map<std::wstring, SharedKey> keys_;
+};
+
+KeptKeys& Kept() {
+  static KeptKeys kept;
+  return kept;
+}
+
 }  // namespace
 
 struct TRegistry::Impl {
-  UniqueKey key;
+  // The open key, and the path it is kept under for the process when it is.
+  SharedKey key;
+  std::wstring kept_path;
   AnsiString key_path;
+
+  void Reset(SharedKey opened, std::wstring kept_at = {}) {
+    key = std::move(opened);
+    kept_path = std::move(kept_at);
+  }
+  // `query`'s code on the open key. A kept key that was deleted meanwhile is
+  // opened again by its path and asked again, as a first open would find it;
+  // when the key is gone, its values are missing.
+  template <typename Query>
+  LONG OnKey(Query&& query) {
+    if (!key) return ERROR_FILE_NOT_FOUND;
+    const LONG rc = query(key.get());
+    if (rc != ERROR_KEY_DELETED || kept_path.empty()) return rc;
+    Kept().Forget(kept_path, key.get());
+    const std::wstring path = std::move(kept_path);
+    LONG reopened = ERROR_SUCCESS;
+    bool kept = false;
+    SharedKey fresh = Kept().Open(path, reopened, kept);
+    if (!fresh) {
+      Reset(nullptr);
+      return ERROR_FILE_NOT_FOUND;
+    }
+    Reset(std::move(fresh), kept ? path : std::wstring());
+    return query(key.get());
+  }
 
   AnsiString Where(const AnsiString& name) const {
     return AnsiFromUtf8("“") + name + AnsiFromUtf8("”（HKEY_LOCAL_MACHINE\\") + key_path +
@@ -102,30 +182,40 @@ TRegistry::~TRegistry() = default;
 
 namespace {
 
+// A key that could not be opened or created. One opened only to read it that
+// exists but cannot be opened (no right to read it, a damaged hive) says
+// nothing about its values; a key that cannot be created is the exports' "no
+// key".
+bool Refused(const AnsiString& key, bool can_create, LONG rc) {
+  if (!can_create && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND) {
+    NoteRegistryFailure(
+        Sysutils::ERegistryError(AnsiFromUtf8("打开注册表键“HKEY_LOCAL_MACHINE\\") + key +
+                                     AnsiFromUtf8("”失败：") + RegistryMessage(rc),
+                                 kRegistryKeyOpenFailed, {key, AnsiString(std::to_string(rc))}));
+  }
+  return false;
+}
+
 bool Open(TRegistry::Impl& impl, const AnsiString& key, bool can_create, REGSAM access) {
   const auto path = NormalisedPath(key);
   if (!path) return false;
-  HKEY opened = nullptr;
-  LONG rc;
-  if (can_create && !path->empty()) {
-    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         access, nullptr, &opened, nullptr);
+  LONG rc = ERROR_SUCCESS;
+  if (access == KEY_READ) {
+    bool kept = false;
+    SharedKey opened = Kept().Open(*path, rc, kept);
+    if (!opened) return Refused(key, can_create, rc);
+    impl.Reset(std::move(opened), kept ? *path : std::wstring());
   } else {
-    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, access, &opened);
-  }
-  if (rc != ERROR_SUCCESS) {
-    // A key opened only to read it that exists but cannot be opened (no right
-    // to read it, a damaged hive) says nothing about its values; a key that
-    // cannot be created is the exports' "no key".
-    if (!can_create && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND) {
-      NoteRegistryFailure(
-          Sysutils::ERegistryError(AnsiFromUtf8("打开注册表键“HKEY_LOCAL_MACHINE\\") + key +
-                                       AnsiFromUtf8("”失败：") + RegistryMessage(rc),
-                                   kRegistryKeyOpenFailed, {key, AnsiString(std::to_string(rc))}));
+    HKEY opened = nullptr;
+    if (can_create && !path->empty()) {
+      rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, nullptr,
+                           REG_OPTION_NON_VOLATILE, access, nullptr, &opened, nullptr);
+    } else {
+      rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, access, &opened);
     }
-    return false;
+    if (rc != ERROR_SUCCESS) return Refused(key, can_create, rc);
+    impl.Reset(SharedKey(opened, KeyCloser{}));
   }
-  impl.key.reset(opened);
   impl.key_path = key;
   return true;
 }
@@ -143,7 +233,7 @@ bool TRegistry::OpenKeyReadOnly(const AnsiString& key) {
 }
 
 void TRegistry::CloseKey() {
-  impl_->key.reset();
+  impl_->Reset(nullptr);
   impl_->key_path = AnsiString();
 }
 
@@ -152,8 +242,10 @@ bool TRegistry::HasCurrentKey() const { return impl_->key != nullptr; }
 RegDataType TRegistry::GetDataType(const AnsiString& name) const {
   if (!impl_->key) return RegDataType::kNone;
   DWORD type = 0;
-  const LONG rc =
-      RegQueryValueExW(impl_->key.get(), WideText(name).c_str(), nullptr, &type, nullptr, nullptr);
+  const std::wstring wide_name = WideText(name);
+  const LONG rc = impl_->OnKey([&](HKEY key) {
+    return RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, nullptr, nullptr);
+  });
   return rc == ERROR_SUCCESS ? KindOfTypeCode(type) : RegDataType::kNone;
 }
 
@@ -195,6 +287,16 @@ QueriedValue QueryValue(HKEY key, const std::wstring& name) {
   return value;
 }
 
+// The same on the open key, opened again when it was kept and deleted since.
+QueriedValue QueryValueOf(TRegistry::Impl& impl, const std::wstring& name) {
+  QueriedValue value;
+  value.rc = impl.OnKey([&](HKEY key) {
+    value = QueryValue(key, name);
+    return value.rc;
+  });
+  return value;
+}
+
 bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
 // A string value's text, to its first NUL.
@@ -208,13 +310,13 @@ std::u16string TextOf(const QueriedValue& value) {
 }  // namespace
 
 std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
-  const HKEY key = impl_->Handle(name);
+  impl_->Handle(name);
   const auto not_a_string = [&] {
     throw Sysutils::ERegistryError(
         AnsiFromUtf8("注册表值") + impl_->Where(name) + AnsiFromUtf8("不是字符串，无法读取"),
         kRegistryNotAString, {name, impl_->key_path});
   };
-  const QueriedValue value = QueryValue(key, WideText(name));
+  const QueriedValue value = QueryValueOf(*impl_, WideText(name));
   if (value.rc == ERROR_MORE_DATA) not_a_string();
   if (value.rc == ERROR_FILE_NOT_FOUND) return {};
   if (value.rc != ERROR_SUCCESS) {
@@ -226,10 +328,10 @@ std::u16string TRegistry::ReadWideString(const AnsiString& name) const {
 }
 
 std::vector<TRegistry::Value> TRegistry::ReadValues(const std::vector<AnsiString>& names) const {
-  const HKEY key = impl_->Handle(names.empty() ? AnsiString() : names.front());
+  impl_->Handle(names.empty() ? AnsiString() : names.front());
   std::vector<Value> values(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const QueriedValue queried = QueryValue(key, WideText(names[i]));
+    const QueriedValue queried = QueryValueOf(*impl_, WideText(names[i]));
     Value& value = values[i];
     if (queried.rc == ERROR_FILE_NOT_FOUND) continue;
     if (queried.rc != ERROR_SUCCESS && queried.rc != ERROR_MORE_DATA) {
@@ -250,12 +352,16 @@ std::vector<TRegistry::Value> TRegistry::ReadValues(const std::vector<AnsiString
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {
-  const HKEY key = impl_->Handle(name);
+  impl_->Handle(name);
   DWORD type = 0;
   DWORD number = 0;
   DWORD size = sizeof number;
-  const LONG rc = RegQueryValueExW(key, WideText(name).c_str(), nullptr, &type,
-                                   reinterpret_cast<BYTE*>(&number), &size);
+  const std::wstring wide_name = WideText(name);
+  const LONG rc = impl_->OnKey([&](HKEY key) {
+    size = sizeof number;
+    return RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
+                            reinterpret_cast<BYTE*>(&number), &size);
+  });
   if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof number) {
     return static_cast<int>(number);
   }
@@ -328,8 +434,10 @@ void TRegistry::GetValueNames(Classes::TStrings& names) const {
   names.Clear();
   if (!impl_->key) return;
   DWORD longest = 0;
-  if (RegQueryInfoKeyW(impl_->key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+  if (impl_->OnKey([&](HKEY key) {
+        return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                &longest, nullptr, nullptr, nullptr);
+      }) != ERROR_SUCCESS) {
     return;
   }
   std::vector<wchar_t> buffer(longest + 1);

@@ -248,19 +248,26 @@ TEST_F(XmlSourceFile, ReadsAFileLargerThanItsSizeSaysWhole) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(ReadSourceFile(AnsiString("/proc/version"), kMaxSourceBytes).bytes, expected);
 
-  // Far more than the size said, in reads of uneven lengths: all of it up to
-  // the limit, and one byte past the limit when there is more.
-  for (const std::size_t holds : {std::size_t{300'000}, kMaxSourceBytes, kMaxSourceBytes + 9}) {
-    std::size_t given = 0;
-    const std::string bytes = ReadBounded(10, kMaxSourceBytes, [&](char* buffer, std::size_t room) {
-      const std::size_t n = std::min({room, holds - given, std::size_t{7'777}});
-      for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>('a' + (given + i) % 26);
-      given += n;
-      return n;
-    });
-    ASSERT_EQ(bytes.size(), std::min(holds, kMaxSourceBytes + 1));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] != static_cast<char>('a' + i % 26)) FAIL() << "byte " << i;
+  // Far more than the size said (some, or none), in reads of uneven lengths:
+  // all of it up to the limit, and one byte past the limit when there is more.
+  for (const std::size_t said : {std::size_t{0}, std::size_t{10}}) {
+    for (const std::size_t holds :
+         {std::size_t{0}, std::size_t{1}, std::size_t{300'000}, kMaxSourceBytes,
+          kMaxSourceBytes + 9}) {
+      std::size_t given = 0;
+      const std::string bytes =
+          ReadBounded(said, kMaxSourceBytes, [&](char* buffer, std::size_t room) {
+            const std::size_t n = std::min({room, holds - given, std::size_t{7'777}});
+            for (std::size_t i = 0; i < n; ++i) {
+              buffer[i] = static_cast<char>('a' + (given + i) % 26);
+            }
+            given += n;
+            return n;
+          });
+      ASSERT_EQ(bytes.size(), std::min(holds, kMaxSourceBytes + 1)) << said << " " << holds;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != static_cast<char>('a' + i % 26)) FAIL() << "byte " << i;
+      }
     }
   }
 }
