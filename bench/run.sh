@@ -136,6 +136,7 @@ for i in "${!outs[@]}"; do
     @"SQLite floor: start only|$kind" "$floor" \
     @"SQLite floor: open, read the values|$kind" "$floor" "$store" one \
     @"SQLite floor: a checked read per value|$kind" "$floor" "$store" checked \
+    @"SQLite floor: the store's statements in one transaction|$kind" "$floor" "$store" store \
     @"xsltproc|$kind" xsltproc --stringparam name "$name" --stringparam code "$code" \
     --stringparam period "$period" --stringparam namespace-base "$ns" -o "$out/peer.XML" "$peer" \
     "$typical" >>"$report"
@@ -258,12 +259,13 @@ for kind in sorted({k for _, k in medians}):
     print("ratios, output on %s: settings from the store / cp %.2f (target <= 1.25); "
           "every value an option / cp %.2f; no store / cp %.2f"
           % (kind, st / cp, s / cp, ns / cp))
-    f0, f1, fc = (medians.get(("SQLite floor: " + n, kind)) for n in (
-        "start only", "open, read the values", "a checked read per value"))
+    f0, f1, fc, fs = (medians.get(("SQLite floor: " + n, kind)) for n in (
+        "start only", "open, read the values", "a checked read per value",
+        "the store's statements in one transaction"))
     print("    the store's cost (store export - every value an option) %.3f ms / SQLite's floor "
           "(open, read the values - start) %.3f ms = %.2f (target <= 1.1); "
-          "a checked read per value: %.3f ms"
-          % (st - s, f1 - f0, (st - s) / (f1 - f0), fc - f0))
+          "a checked read per value: %.3f ms; the store's statements in one transaction: %.3f ms"
+          % (st - s, f1 - f0, (st - s) / (f1 - f0), fc - f0, fs - f0))
     print("    sbrep/cat %.2f (target <= 1.3), xsltproc/sbrep %.2f "
           "(target >= 4), xsltproc/cat %.2f; start only: sbrep --version %.3f ms, true %.3f ms"
           % (s / c, x / s, x / c, v, t))

@@ -8,6 +8,11 @@
  *   sbrep_store_floor STORE checked    as each, every transaction with the
  *                                      store's identity check (stat of the
  *                                      path, PRAGMA data_version)
+ *   sbrep_store_floor STORE store      open, then what the store asks SQLite for
+ *                                      in an export: one read transaction with
+ *                                      the identification (data_version,
+ *                                      application_id, user_version), the
+ *                                      first keys, one look-up per value
  *   sbrep_store_floor STORE cost N     in one process, after the open: N read
  *                                      transactions of one look-up without and
  *                                      with the identity check; prints the
@@ -72,6 +77,32 @@ int main(int argc, char** argv) {
   if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) return 1;
   if (strcmp(mode, "one") == 0) {
     Prepare("SELECT type, data FROM registry_value", &all);
+    Run(all);
+    sqlite3_finalize(all);
+    sqlite3_close(db);
+    return 0;
+  }
+  if (strcmp(mode, "store") == 0) {
+    sqlite3_stmt* keys;
+    const char* identify[] = {"BEGIN", "PRAGMA data_version", "PRAGMA application_id",
+                              "PRAGMA user_version"};
+    size_t i;
+    for (i = 0; i < sizeof identify / sizeof *identify; ++i) {
+      Prepare(identify[i], &all);
+      Run(all);
+      sqlite3_finalize(all);
+    }
+    Prepare("SELECT id, parent, folded FROM registry_key ORDER BY id LIMIT 64", &keys);
+    Run(keys);
+    sqlite3_finalize(keys);
+    Prepare("SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2", &look_up);
+    for (row = 1; row <= 5; ++row) {
+      sqlite3_bind_int64(look_up, 1, row);
+      sqlite3_bind_text(look_up, 2, "NAME", -1, SQLITE_STATIC);
+      Run(look_up);
+    }
+    sqlite3_finalize(look_up);
+    Prepare("COMMIT", &all);
     Run(all);
     sqlite3_finalize(all);
     sqlite3_close(db);

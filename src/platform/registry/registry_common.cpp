@@ -63,4 +63,11 @@ RegDataType KindOfTypeCode(std::uint32_t code) {
   }
 }
 
+#ifdef _WIN32
+// Each read of the Windows registry stands on its own (the native store's
+// version is in registry_sqlite.cpp).
+RegistryReadsTogether::RegistryReadsTogether() = default;
+RegistryReadsTogether::~RegistryReadsTogether() = default;
+#endif
+
 }  // namespace platform

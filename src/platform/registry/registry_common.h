@@ -29,4 +29,21 @@ inline constexpr std::uint32_t kRegDword = 4;
 // The kind TRegistry reports for a value of type `code`.
 RegDataType KindOfTypeCode(std::uint32_t code);
 
+// While one of these lives, the reads of the registry share one read: natively,
+// every read of the settings store in the process (from any TRegistry and
+// thread) joins one read transaction, begun by the first of them and ended
+// when the last of these goes, so that they all see one state of the store and
+// pass its locks and checks once. A write, or a read that fails, ends it first;
+// the reads after a failure begin afresh. No other process can write the store
+// while the transaction is open, so keep one alive only around reads that
+// follow one another at once, never while waiting for the user. On Windows,
+// whose registry has no transactions, it changes nothing.
+class RegistryReadsTogether {
+ public:
+  RegistryReadsTogether();
+  ~RegistryReadsTogether();
+  RegistryReadsTogether(const RegistryReadsTogether&) = delete;
+  RegistryReadsTogether& operator=(const RegistryReadsTogether&) = delete;
+};
+
 }  // namespace platform

@@ -315,16 +315,18 @@ void ReadFirstKeys(sqlite3* db, KeyIds& key_ids) {
 // Throws ERegistryUnreadable; `failure` (when given) gets SQLite's extended
 // code of what failed, which the rollback would otherwise overwrite.
 // `prepared`, when given, keeps the statements for the connection's later
-// transactions.
+// transactions. With `keep_open`, a store's transaction is left open for the
+// reads that follow (Store::read_held).
 Identity IdentifyNow(sqlite3* db, const std::string& path, std::int64_t& data_version,
                      int* failure = nullptr, KeyIds* key_ids = nullptr,
-                     Prepared* prepared = nullptr) {
+                     Prepared* prepared = nullptr, bool keep_open = false) {
   const auto what = [&] { return "读取" + StoreName(path) + "失败"; };
   Statement(db, "BEGIN", prepared ? &prepared->begin : nullptr).Step(what);
   try {
     data_version = DataVersion(db, prepared ? &prepared->version : nullptr);
     const Identity identity = Identify(db, prepared);
     if (identity == Identity::kStore && key_ids) ReadFirstKeys(db, *key_ids);
+    if (keep_open && identity == Identity::kStore) return identity;
     Statement(db, "COMMIT", prepared ? &prepared->commit : nullptr).Step(what);
     return identity;
   } catch (const Sysutils::ERegistryError&) {
@@ -409,6 +411,10 @@ struct Store {
   KeyIds key_ids;
   std::int64_t data_version = -1;
   std::uint64_t generation = 0;
+  // A read transaction left open on `db` for the reads that RegistryReadsTogether
+  // groups: its identity was checked when it began, and the reads inside it see
+  // that one state of the file.
+  bool read_held = false;
 
   // The statements prepared once on `db` (see Statement).
   Prepared prepared;
@@ -439,6 +445,18 @@ struct Store {
   void ForgetKeyIds() {
     key_ids.clear();
     ++generation;
+  }
+
+  // Ends the read transaction the grouped reads share, if one is open. Ending
+  // a read cannot lose anything: a failed commit is rolled back.
+  void EndHeldRead() {
+    if (!read_held) return;
+    read_held = false;
+    try {
+      Statement(db.get(), "COMMIT", &prepared.commit).Step("结束注册表存储的读取失败");
+    } catch (...) {  // also from a destructor (RegistryReadsTogether): nothing escapes
+      Sqlite().exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
   }
 
   // Called first in every transaction, before it reads anything. The path
@@ -487,6 +505,8 @@ struct Store {
   // read (busy past the wait, damaged).
   bool MakeWritable(bool initialise) {
     if (writable) return true;
+    // The other connection's lock would keep this one's writes waiting.
+    EndHeldRead();
     Database rw = Connect(path, SQLITE_OPEN_READWRITE | (initialise ? SQLITE_OPEN_CREATE : 0));
     // SQLite opens a file it may not write read-only without a word.
     if (!rw || Sqlite().db_readonly(rw.get(), "main") != 0) return false;
@@ -520,12 +540,25 @@ struct Store {
   }
 };
 
+// How many RegistryReadsTogether live; under StoreMutex().
+int g_reads_together = 0;
+
 // One transaction of a use of the store, with its identity check first (see
 // Store::CheckIdentity); a write takes the write lock at once, so that no write
-// is lost to a lock upgrade. Rolled back unless committed.
+// is lost to a lock upgrade. Rolled back unless committed. While reads are
+// grouped (RegistryReadsTogether), a read joins the read transaction held open
+// for them, or begins it and leaves it open when it commits; a write ends it
+// first, and a read that fails ends it too.
 class Transaction {
  public:
   Transaction(Store& store, bool write) : store_(store), write_(write) {
+    if (store_.read_held) {
+      if (!write) {
+        joined_ = true;
+        return;
+      }
+      store_.EndHeldRead();
+    }
     sqlite3* db = store_.db.get();
     {
       Statement begin(db, write ? "BEGIN IMMEDIATE" : "BEGIN",
@@ -547,6 +580,15 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   void Commit() {
+    if (joined_) {
+      joined_ = false;
+      return;
+    }
+    if (!write_ && g_reads_together > 0) {
+      open_ = false;
+      store_.read_held = true;
+      return;
+    }
     {
       Statement commit(store_.db.get(), "COMMIT", &store_.prepared.commit);
       commit.Step([&] { return "提交" + StoreName(store_.path) + "的事务失败"; });
@@ -557,12 +599,18 @@ class Transaction {
 
  private:
   void Rollback() {
+    if (joined_) {
+      joined_ = false;
+      store_.read_held = false;
+      Sqlite().exec(store_.db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     if (open_) Sqlite().exec(store_.db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     open_ = false;
   }
   Store& store_;
   bool write_;
   bool open_ = false;
+  bool joined_ = false;  // inside the held read transaction
 };
 
 std::recursive_mutex& StoreMutex() {
@@ -573,6 +621,14 @@ std::recursive_mutex& StoreMutex() {
 std::shared_ptr<Store>& CurrentStore() {
   static std::shared_ptr<Store> store;
   return store;
+}
+
+// Lets go of the process's store for another (or none). A TRegistry may keep
+// it open a while longer, but not the read the grouped reads share.
+void DropCurrentStore() {
+  std::shared_ptr<Store>& current = CurrentStore();
+  if (current && current->owner == getpid()) current->EndHeldRead();
+  current.reset();
 }
 
 // The store for a look-up (`create` false) or for creating keys. Nothing when
@@ -591,7 +647,7 @@ std::shared_ptr<Store> AcquireStore(bool create) {
   struct stat info;
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    current.reset();
+    DropCurrentStore();
     throw ERegistryUnreadable(AnsiFromUtf8(StoreName(path) + "不是普通文件"), kStoreNotRegular,
                               {AnsiFromUtf8(path)});
   }
@@ -599,7 +655,7 @@ std::shared_ptr<Store> AcquireStore(bool create) {
       SameFile(current->file, info)) {
     if (!create || current->writable) return current;
   } else {
-    current.reset();  // another file now, or none: the old connection is done with
+    DropCurrentStore();  // another file now, or none: the old connection is done with
     if (!exists && !create) return nullptr;
   }
   if (LoadSqlite() == nullptr) {
@@ -621,7 +677,7 @@ std::shared_ptr<Store> AcquireStore(bool create) {
     int failure = SQLITE_OK;
     try {
       identity = IdentifyNow(store->db.get(), path, store->data_version, &failure, &store->key_ids,
-                             &store->prepared);
+                             &store->prepared, g_reads_together > 0);
     } catch (const ERegistryUnreadable&) {
       // A writer killed in the middle of a write left its journal: only a
       // connection that may write can roll it back before anyone reads.
@@ -633,8 +689,9 @@ std::shared_ptr<Store> AcquireStore(bool create) {
             kStoreInterruptedWrite, {AnsiFromUtf8(path)});
       }
       identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &store->key_ids,
-                             &store->prepared);
+                             &store->prepared, g_reads_together > 0);
     }
+    store->read_held = identity == Identity::kStore && g_reads_together > 0;
     if (identity == Identity::kForeign) {
       throw ERegistryUnreadable(
           AnsiFromUtf8(StoreName(path) +
@@ -1129,6 +1186,18 @@ void TRegistry::GetValueNames(Classes::TStrings& names) const {
   } catch (const Sysutils::ERegistryError&) {
   }
   names.Clear();
+}
+
+RegistryReadsTogether::RegistryReadsTogether() {
+  const std::lock_guard lock(StoreMutex());
+  ++g_reads_together;
+}
+
+RegistryReadsTogether::~RegistryReadsTogether() {
+  const std::lock_guard lock(StoreMutex());
+  if (--g_reads_together > 0) return;
+  const std::shared_ptr<Store>& store = CurrentStore();
+  if (store && store->owner == getpid()) store->EndHeldRead();
 }
 
 void SetRegistryStorePath(const AnsiString& path) { g_store_path = path; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry/registry_common.h"
 #include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"
@@ -443,6 +444,72 @@ TEST_F(RegistryTest, ExchangeReadsAndWritesInOneTransaction) {
   registry.WriteInteger("n", 5);
   EXPECT_EQ(registry.ExchangeString("n", "text", [](const AnsiString&) { return true; }), "");
   EXPECT_EQ(registry.ReadString("n"), "text");
+}
+
+// Reads grouped by RegistryReadsTogether come from one state of the store:
+// another writer waits until the group ends, not longer. A write of the
+// group's own, or a read that fails, does not leave the store locked.
+TEST_F(RegistryTest, ReadsTogetherSeeOneStateUntilTheyEnd) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\K", true));
+    registry.WriteString("v", "one");
+    registry.WriteInteger("n", 1);
+  }
+  // Another writer that does not wait.
+  const auto other_writes = [&](const char* value) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(store_.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 0);
+    const std::string sql =
+        std::string("UPDATE registry_value SET data = '") + value + "' WHERE name = 'v'";
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+  };
+  for (const bool fresh_connection : {true, false}) {
+    SCOPED_TRACE(fresh_connection);
+    if (fresh_connection) Reconnect();
+    {
+      const RegistryReadsTogether together;
+      TRegistry registry;
+      ASSERT_TRUE(registry.OpenKeyReadOnly("SOFTWARE\\K"));
+      EXPECT_EQ(registry.ReadString("v"), fresh_connection ? "one" : "three");
+      EXPECT_EQ(other_writes("two"), SQLITE_BUSY);
+      TRegistry again;
+      ASSERT_TRUE(again.OpenKeyReadOnly("software\\k"));
+      EXPECT_EQ(again.ReadValues({"v", "n"})[1].integer, 1);
+      EXPECT_EQ(other_writes("two"), SQLITE_BUSY);
+    }
+    EXPECT_EQ(other_writes("three"), SQLITE_OK);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("SOFTWARE\\K"));
+    EXPECT_EQ(registry.ReadString("v"), "three");
+  }
+  {
+    const RegistryReadsTogether together;
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\K", false));
+    EXPECT_EQ(registry.ReadString("v"), "three");
+    registry.WriteString("v", "four");
+    EXPECT_EQ(registry.ReadString("v"), "four");
+    EXPECT_THROW(registry.ReadInteger("v"), Sysutils::ERegistryError);
+    EXPECT_EQ(other_writes("five"), SQLITE_OK);
+    EXPECT_EQ(registry.ReadString("v"), "five");
+    EXPECT_EQ(other_writes("six"), SQLITE_BUSY);
+    registry.WriteString("v", "seven");  // on the connection that may write now
+    EXPECT_EQ(registry.ReadString("v"), "seven");
+  }
+  EXPECT_EQ(other_writes("eight"), SQLITE_OK);
+  {
+    // Another store chosen while a key of this one is still open.
+    const RegistryReadsTogether together;
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("SOFTWARE\\K"));
+    EXPECT_EQ(registry.ReadString("v"), "eight");
+    Reconnect();
+    EXPECT_EQ(other_writes("nine"), SQLITE_OK);
+  }
 }
 
 // A store another process holds locked is waited for as long as

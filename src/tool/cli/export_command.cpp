@@ -16,6 +16,7 @@
 #include "host/host_settings.h"
 #include "platform/file_system/file_system.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_common.h"
 #include "platform/text/text.h"
 #include "platform/user_interface/terminal.h"
 #include "sbrep/sysutils.h"
@@ -279,6 +280,13 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
     return 2;
   }
 
+  // The store's reads before the run (the check of a store named on purpose,
+  // every setting the plan needs) share one read of the store. While it lasts
+  // no other process can write the store, so it is paused while standard input
+  // is read, which takes as long as the sender likes, and ends before the run,
+  // which may ask for the folder.
+  std::optional<platform::RegistryReadsTogether> reads_together;
+  reads_together.emplace();
   if (std::optional<AnsiString> store = parsed->Value("--registry")) {
     UseSettingsStore(*store);
     // A store named on purpose that is not there is a mistake, not a store
@@ -299,12 +307,14 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
     }
   }
 
+  if (parsed->positionals[0].str() == "-") reads_together.reset();
   std::optional<SourceInput> input;
   try {
     input.emplace(parsed->positionals[0]);
   } catch (const Sysutils::Exception& failure) {
     return Failed(failure.Message());
   }
+  if (!reads_together) reads_together.emplace();
   if (std::optional<AnsiString> problem = SourceProblem(input->Path())) {
     return Failed(input->Named(*problem));
   }
@@ -315,6 +325,7 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   } catch (const platform::ERegistryUnreadable& failure) {
     return Failed(ReasonText(failure));  // no warnings of absent settings, no file
   }
+  reads_together.reset();
   if (plan.code && IsBlank(plan.code->value)) {
     Warn(Text(Message::kBlankCode,
               {plan.code->value, FileName(plan.code->value, plan.year_number, plan.month_number)}));
