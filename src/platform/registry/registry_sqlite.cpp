@@ -79,6 +79,9 @@ CREATE TABLE registry_value (
 
 AnsiString g_store_path;
 
+// The connection left open as the process ends (Store::~Store).
+sqlite3* g_left_to_exit = nullptr;
+
 // Upper case as the registry compares names: ASCII, Latin-1, Latin Extended-A,
 // Greek, Cyrillic and the full-width Latin letters (Chinese has no case).
 char16_t UpperCase(char16_t c) {
@@ -424,11 +427,23 @@ struct Store {
   sqlite3_stmt* value = nullptr;
   sqlite3_stmt* value_names = nullptr;
 
+  // Set when the process ends (CurrentStore's holder goes) in a program
+  // whose SQLite ends with it.
+  bool process_ending = false;
+
   ~Store() {
     // Inherited from the parent process: closing it here could disturb the
     // parent's locks, so it is left as it is.
     if (owner != getpid()) {
       static_cast<void>(db.release());
+      return;
+    }
+    // At the end of the process a read-only connection outside any
+    // transaction has nothing to write or roll back: closing it would only
+    // free memory and close the file, which the system does as the process
+    // ends. It stays reachable (g_left_to_exit) for leak checkers.
+    if (process_ending && db && !writable && !read_held) {
+      g_left_to_exit = db.release();
       return;
     }
     FinalizeStatements();
@@ -618,9 +633,20 @@ std::recursive_mutex& StoreMutex() {
   return mutex;
 }
 
+// The process's store, marked as the holder goes: in a program, at the end
+// of the process; in a library, also when its host unloads it, where the
+// connection must be closed.
+struct CurrentStoreHolder {
+  std::shared_ptr<Store> store;
+  ~CurrentStoreHolder() {
+    const SqliteLibrary* sqlite = store ? LoadSqlite() : nullptr;
+    if (sqlite && sqlite->ends_with_process) store->process_ending = true;
+  }
+};
+
 std::shared_ptr<Store>& CurrentStore() {
-  static std::shared_ptr<Store> store;
-  return store;
+  static CurrentStoreHolder holder;
+  return holder.store;
 }
 
 // Lets go of the process's store for another (or none). A TRegistry may keep

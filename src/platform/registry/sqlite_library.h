@@ -40,6 +40,10 @@ struct SqliteLibrary {
   decltype(&::sqlite3_column_bytes) column_bytes;
   decltype(&::sqlite3_changes) changes;
   decltype(&::sqlite3_last_insert_rowid) last_insert_rowid;
+  // True where this SQLite is part of the program itself (linked in), so that
+  // what is left of it at the end goes only with the process; false for a
+  // library its host may unload and load again.
+  bool ends_with_process = false;
 };
 
 // The functions, ready on the first call (from any thread); null when the

@@ -15,6 +15,7 @@ constexpr SqliteLibrary kLinked{
     &::sqlite3_bind_text,    &::sqlite3_bind_blob64,    &::sqlite3_step,
     &::sqlite3_column_type,  &::sqlite3_column_int64,   &::sqlite3_column_text,
     &::sqlite3_column_bytes, &::sqlite3_changes,        &::sqlite3_last_insert_rowid,
+    /*ends_with_process=*/true,
 };
 
 const SqliteLibrary* Configure() {
