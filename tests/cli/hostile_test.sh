@@ -78,9 +78,12 @@ reg put 税卡 纳税人名称 华信
 reg put 税卡 纳税人识别号 91310105MA1FL2B63K
 reg put 系统参数 所属年度 2026 --integer
 reg put 系统参数 所属月份 11 --integer
+cp "$store" "$work/store_before.db"
 run export "$sample" --out "$work/dir" --registry "$store"
 check "every value from the store: exit 0" test "$code" -eq 0
 check "every value from the store: the file" test -f "$work/dir/YDCWBB_91310105MA1FL2B63K_202611.XML"
+check "every value from the store: the store as it was" cmp -s "$store" "$work/store_before.db"
+check "every value from the store: no journal left" test ! -e "$store-journal" -a ! -e "$store-wal"
 rm -f "$work/dir"/*
 while IFS='|' read -r label subkey name value reason; do
   cp "$store" "$work/case.db"
