@@ -26,6 +26,7 @@
 #include "platform/xml/xml_backend.h"
 #include "platform/xml/xml_document.h"
 #include "platform/xml/xml_source.h"
+#include "platform/xml/xml_source_support.h"
 #include "sbrep/sysutils.h"
 
 namespace platform {
@@ -206,7 +207,7 @@ class TreeBuilder {
         storage_(storage),
         path_(path),
         source_(source),
-        source_is_verbatim_(source.find('\r') == std::string::npos),
+        source_is_verbatim_(xml_source_support::FindByte(source, 0, '\r') == source.size()),
         outline_(outline),
         checked_(checked) {
     // Room for what a typical filing keeps (a node per 12 bytes of source, a

@@ -1,6 +1,5 @@
 #include "platform/xml/xml_markup_check.h"
 
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -26,16 +25,13 @@ class MarkupScanner {
   void Scan() {
     while (at_ < text_.size()) {
       // Text up to the next markup, and the references in it.
-      const std::size_t lt = text_.find('<', at_);
-      const std::size_t end = lt == std::string_view::npos ? text_.size() : lt;
-      while (at_ < end) {
-        const void* amp = std::memchr(text_.data() + at_, '&', end - at_);
-        if (!amp) break;
-        at_ = static_cast<std::size_t>(static_cast<const char*>(amp) - text_.data());
+      at_ = FindEitherByte(text_, at_, '<', '&');
+      if (at_ >= text_.size()) break;
+      if (text_[at_] == '&') {
         Reference();
+      } else {
+        Markup();
       }
-      if (at_ < end) at_ = end;
-      if (at_ < text_.size() && text_[at_] == '<') Markup();
     }
     if (!open_.empty()) {
       Fail(text_.size(), kXmlElementUnclosed,
@@ -159,15 +155,8 @@ class MarkupScanner {
         // The value, and the references in it, up to its closing quote.
         ++at_;
         while (at_ < text_.size() && text_[at_] != c) {
-          const std::size_t quote = text_.find(c, at_);
-          const std::size_t end = quote == std::string_view::npos ? text_.size() : quote;
-          const void* amp = std::memchr(text_.data() + at_, '&', end - at_);
-          if (!amp) {
-            at_ = end;
-            break;
-          }
-          at_ = static_cast<std::size_t>(static_cast<const char*>(amp) - text_.data());
-          Reference();
+          at_ = FindEitherByte(text_, at_, c, '&');
+          if (at_ < text_.size() && text_[at_] == '&') Reference();
         }
         ++at_;
       } else if (c == '<') {

@@ -153,7 +153,7 @@ bool ParserCannotCheck(std::string_view text) {
   // (CheckXmlMarkup); a character reference with many leading zeros is
   // well-formed, so the parser does not refuse a long one. Counting bytes
   // instead of characters, and `&` in comments too, errs on the safe side.
-  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at)) {
+  for (std::size_t at = FindByte(text, 0, '&'); at < text.size(); at = FindByte(text, at, '&')) {
     ++at;
     std::size_t end = at;
     while (end < text.size() && end - at <= kMaxNameLength && !EndsMarkupName(text[end])) ++end;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,45 @@ inline constexpr std::array<bool, 256> kEndsMarkupName = [] {
   return ends;
 }();
 inline bool EndsMarkupName(char c) { return kEndsMarkupName[static_cast<unsigned char>(c)]; }
+
+// The offset of the first of the bytes `a` and `b` at or after `from`, or the
+// text's size when neither comes. Eight bytes are looked at a time: the input
+// checks search the whole source this way, and the C library's search of one
+// build (the DLL's, under Wine) takes one byte a step. In a word XOR'ed with
+// the wanted byte repeated, the lowest byte flagged by the subtraction is the
+// first zero byte: a wrong flag can only sit above a true one.
+inline std::size_t FindEitherByte(std::string_view text, std::size_t from, char a, char b) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const std::uint64_t wa = kOnes * static_cast<unsigned char>(a);
+  const std::uint64_t wb = kOnes * static_cast<unsigned char>(b);
+  const char* const data = text.data();
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    const std::uint64_t xa = word ^ wa;
+    const std::uint64_t xb = word ^ wb;
+    const std::uint64_t found = (((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb)) & kHighs;
+    if (found != 0) return at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+  }
+  for (; at < text.size(); ++at) {
+    if (data[at] == a || data[at] == b) return at;
+  }
+  return text.size();
+}
+// The same for one byte: the C library's search where it takes many bytes a
+// step (natively), the loop above where it does not.
+inline std::size_t FindByte(std::string_view text, std::size_t from, char c) {
+#ifdef _WIN32
+  return FindEitherByte(text, from, c, c);
+#else
+  if (from >= text.size()) return text.size();
+  const void* found = std::memchr(text.data() + from, c, text.size() - from);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+               : text.size();
+#endif
+}
 
 // Line and column (both from 1, in characters, a CR LF pair one line break, as
 // parsers count them) of byte `offset` of a UTF-8 text.

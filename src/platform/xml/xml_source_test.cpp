@@ -12,6 +12,7 @@
 
 #include "platform/file_system/source_file.h"
 #include "platform/text/text.h"
+#include "platform/xml/xml_source_support.h"
 #include "platform/xml/xml_source_testing.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"
@@ -58,6 +59,29 @@ struct Case {
   std::string bytes;
   std::string prepared;  // or "!" and the failure text
 };
+
+// The word-at-a-time search must find exactly the first wanted byte wherever
+// it sits in a word or the short tail, next to bytes that differ from it only
+// in the top bit or by one (which the subtraction borrows from), and nothing
+// when neither byte comes.
+TEST(XmlSource, FindsTheFirstOfTwoBytesAtEveryOffset) {
+  using platform::xml_source_support::FindEitherByte;
+  const std::string filler = std::string("\xA6\xBC%\x27\x3D;\x00\x01", 8);
+  for (std::size_t size = 0; size <= 20; ++size) {
+    for (std::size_t first = 0; first <= size; ++first) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) text += filler[i % filler.size()];
+      if (first < size) text[first] = first % 2 ? '&' : '<';
+      if (first + 3 < size) text[first + 3] = '&';
+      for (std::size_t from = 0; from <= size; ++from) {
+        std::size_t naive = from;
+        while (naive < size && text[naive] != '<' && text[naive] != '&') ++naive;
+        EXPECT_EQ(FindEitherByte(text, from, '<', '&'), naive)
+            << "size " << size << ", first " << first << ", from " << from;
+      }
+    }
+  }
+}
 
 TEST(XmlSource, DecidesTheEncodingOnceByMarkAndDeclaration) {
   const Case cases[] = {
