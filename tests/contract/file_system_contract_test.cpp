@@ -18,6 +18,7 @@ namespace {
 using platform::FailNthWriteForTesting;
 using platform::FileExists;
 using platform::FileSize;
+using platform::SaveError;
 using platform::WriteFileAtomically;
 
 class FileSystemContract : public ScratchFolder {
@@ -40,16 +41,6 @@ class FileSystemContract : public ScratchFolder {
     }
     std::sort(names.begin(), names.end());
     return names;
-  }
-  // The message of the EFileError that saving `bytes` to `path` raises, as UTF-8.
-  static std::string SaveError(const AnsiString& path, std::string_view bytes) {
-    try {
-      WriteFileAtomically(path, bytes);
-    } catch (const Sysutils::EFileError& e) {
-      return Utf8(e.Message());
-    }
-    ADD_FAILURE() << "saved: " << Utf8(path);
-    return {};
   }
 };
 

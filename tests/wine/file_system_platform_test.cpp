@@ -46,17 +46,6 @@ std::string Read(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The message of the file error that saving `bytes` to `path` raises, as UTF-8.
-std::string SaveError(const AnsiString& path, std::string_view bytes) {
-  try {
-    WriteFileAtomically(path, bytes);
-  } catch (const Sysutils::EFileError& e) {
-    return Utf8FromAnsi(e.Message().view());
-  }
-  ADD_FAILURE() << "saved: " << Utf8FromAnsi(path.view());
-  return {};
-}
-
 // The hook of the test seam, acting on one thread's save only.
 struct HookPlan {
   DWORD thread = 0;

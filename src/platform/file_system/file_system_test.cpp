@@ -58,17 +58,6 @@ class FileSystemTest : public testing::Test {
     return names;
   }
 
-  // The message of the file error that saving `bytes` to `path` raises, as UTF-8.
-  static std::string SaveError(const AnsiString& path, std::string_view bytes) {
-    try {
-      WriteFileAtomically(path, bytes);
-    } catch (const Sysutils::EFileError& e) {
-      return Utf8FromAnsi(e.Message().view());
-    }
-    ADD_FAILURE() << "saved: " << Utf8FromAnsi(path.view());
-    return {};
-  }
-
   sbrep::testing::TempDir temp_{"sbrep_fs_"};
   std::string folder_ = temp_.path().string();
 };

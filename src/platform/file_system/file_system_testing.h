@@ -2,8 +2,15 @@
 // a write fail as a full disk would. Only tests include this header.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
 #include "platform/file_system/file_system.h"
 #include "platform/file_system/file_system_steps.h"
+#include "platform/text/text.h"
+#include "sbrep/sysutils.h"
 
 namespace platform {
 
@@ -18,5 +25,17 @@ void SetSaveStepHookForTesting(SaveStepHook hook);
 // When set, the N-th (1-based) write made by WriteFileAtomically from now on
 // fails as a full disk would. 0 turns it off.
 void FailNthWriteForTesting(int n);
+
+// The message of the file error that saving `bytes` to `path` raises, as UTF-8;
+// a save that succeeds fails the test.
+inline std::string SaveError(const AnsiString& path, std::string_view bytes) {
+  try {
+    WriteFileAtomically(path, bytes);
+  } catch (const Sysutils::EFileError& e) {
+    return Utf8FromAnsi(e.Message().view());
+  }
+  ADD_FAILURE() << "saved: " << Utf8FromAnsi(path.view());
+  return {};
+}
 
 }  // namespace platform
