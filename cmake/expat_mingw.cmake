@@ -4,17 +4,14 @@
 # DLL parses with the code the native tests run and needs no expat DLL.
 # Defines the target sbrep_expat.
 #
-# One compile option differs from Debian's: the DLL's expat is built without
-# DTD support (XML_DTD), which the native libexpat1 has. The module stops the
-# parse at the start of a DOCTYPE, before anything in it is read, so no source
-# reaches the code that support adds; what is left of it on every other source
-# is the count of bytes against entity expansion, a float division of 64-bit
-# counts for every token, which in 32-bit code took a sixth of the DLL's time
-# per call and can refuse nothing here: a source holds at most 2 MiB and, with
-# no DTD, no entity that expands. The one other difference is expat's answer
-# for a text of one byte (without XML_DTD "unclosed token" for every byte),
-# and such a text is refused by the module's own checks (no document element)
-# before expat's reason is used. bench/README.md has the measurements.
+# Built with Debian's compile options, DTD support (XML_DTD) included as in the
+# native libexpat1: Debian's security patches to 2.5.0 call code of that
+# support from the rest of the parser (since 2.5.0-1+deb12u6 the parser does
+# not link without it), and with the same options both builds refuse every
+# source for the same reason. Debian configures expat with autotools, which
+# define XML_DTD as 1, and its patches test `XML_DTD == 1`; expat's CMake
+# defines the macro empty, so it is given here as autotools gives it and
+# CMake's own switch stays off.
 include(ExternalProject)
 
 set(SBREP_EXPAT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/deps/expat
@@ -37,7 +34,7 @@ ExternalProject_Add(sbrep_expat_build
     # Debian's flags as far as the cross toolchain has them: -O2 and expat's
     # assertions kept (no NDEBUG), as in the native libexpat1.
     -DCMAKE_BUILD_TYPE=None
-    -DCMAKE_C_FLAGS=-O2
+    "-DCMAKE_C_FLAGS=-O2 -DXML_DTD=1"
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DEXPAT_SHARED_LIBS=OFF
     -DEXPAT_BUILD_TOOLS=OFF
@@ -45,8 +42,7 @@ ExternalProject_Add(sbrep_expat_build
     -DEXPAT_BUILD_TESTS=OFF
     -DEXPAT_BUILD_DOCS=OFF
     -DEXPAT_BUILD_PKGCONFIG=OFF
-    # No DTD support (above). Debian's security patches test `XML_DTD == 1`,
-    # which holds for none of their code without the macro.
+    # XML_DTD is in the flags above (as autotools defines it).
     -DEXPAT_DTD=OFF
   BUILD_BYPRODUCTS ${expat_archive})
 # Configured and built again when setup.sh has fetched another version.
