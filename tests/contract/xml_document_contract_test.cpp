@@ -3,6 +3,8 @@
 // Windows platform test program (the DLL's static expat, under Wine).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -318,6 +320,96 @@ TEST_F(XmlDocumentContract, RefusesWhatOnlyTheParserFinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml.substr(0, 40));
     EXPECT_EQ(SourceError(c.xml), Named() + "不是格式正确的XML：" + c.after_name);
+  }
+}
+
+// Long runs of blanks are not given to the parser where the tree drops them:
+// every tree and every failure is that of the same source with a short run
+// in their place, but for the lines the runs add to a failure's line. A run
+// is "@" in the cases, a number of lines of blanks that leaves the column
+// after it as it is; in a tree, where the run is part of a value, as the
+// parser gives it (a CR LF as one LF).
+TEST_F(XmlDocumentContract, LongBlankRunsChangeNoTreeAndNoFailure) {
+  struct Case {
+    const char* what;
+    std::string_view xml;
+    std::string_view tree;  // empty for a failure
+    // The failure after "不是格式正确的XML：", its line less the lines of the
+    // runs, which all stand before it.
+    unsigned long line = 0;
+    std::string_view column_and_reason = {};
+  };
+  const Case cases[] = {
+      {"between tags", "<r>@<a/>@<b>@</b>@</r>@", "r[a,b]"},
+      {"before text: what the text takes from the source",
+       "<r><a/>@<b/>\n x<c/>@<d>@</d>\n\ty</r>", "r[a,b,\"\n x\",c,d,\"\n\ty\"]"},
+      {"after text, before a tag", "<r>x<a/>@<b/></r>", "r[\"x\",a,b]"},
+      {"before CDATA", "<r><a/>@<![CDATA[ x ]]>@</r>", "r[a,<![ x ]>]"},
+      {"before a comment and a processing instruction",
+       "<r><a/>@<!--c-->\n x<b/>@<?p?>\n y</r>", "r[a,\"\n x\",b,\"\n y\"]"},
+      {"inside a comment", "<r><!-- x>@<y -->\n z<a/></r>", "r[\"\n z\",a]"},
+      {"inside CDATA", "<r><a/><![CDATA[>@<]]></r>", "r[a,<![>@<]>]"},
+      {"inside a processing instruction", "<r><?p x>@<y?><a/></r>", "r[a]"},
+      {"after text with a '>' in it", "<r>x>@<a/></r>", "r[\"x>@\",a]"},
+      {"before the document element and after it",
+       "<?xml version='1.0'?>@<!--c-->@<r/>@<!--c-->@<?p?>@", "r"},
+      {"inside an attribute value", "<r><a k='>@<'/></r>", "", 1, "第1列：not well-formed (invalid token)"},
+      {"inside a comment that is not well-formed", "<r><!--x>@<y---></r>", "", 1,
+       "第5列：not well-formed (invalid token)"},
+      {"a malformed tag after the run", "<r><a/>@<b c=1/></r>", "", 1,
+       "第6列：not well-formed (invalid token)"},
+      {"a duplicate attribute after two runs", "<r><a/>@<b/>@<c d='1' d='2'/></r>", "", 1,
+       "第10列：duplicate attribute"},
+      {"an undefined entity after the run (a source the input side checks first)",
+       "<r><a/>@<b>&u;</b></r>", "", 1, "第4列：undefined entity"},
+      {"a malformed tag after the XML declaration", "<?xml version='1.0'?>@<r c=1/>", "", 1,
+       "第6列：not well-formed (invalid token)"},
+      {"an element after the document element", "<r/>@<x/>", "", 1,
+       "第1列：文档元素之后不能再有元素"},
+      {"an element not closed at the end", "<r><a/>@", "", 1, "第1列：元素“<r>”没有结束"},
+  };
+  const auto with_runs = [](std::string_view text, const std::string& run) {
+    std::string out;
+    for (const char c : text) c == '@' ? out += run : out += c;
+    return out;
+  };
+  for (const char* line_break : {"\n", "\r\n"}) {
+    // Below and far above the shortest run that is passed over.
+    for (const std::size_t lines : {1u, 3u, 600u}) {
+      std::string run;
+      for (std::size_t i = 0; i < lines; ++i) run += std::string(" \t  ") + line_break;
+      std::string parsed_run;
+      for (std::size_t i = 0; i < lines; ++i) parsed_run += " \t  \n";
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", lines of blanks: " + std::to_string(lines) +
+                     (line_break[0] == '\r' ? " ending in CR LF" : ""));
+        const std::string xml = with_runs(c.xml, run);
+        if (!c.tree.empty()) {
+          EXPECT_EQ(Dump(LoadText(xml)->DocumentElement()), with_runs(c.tree, parsed_run));
+          continue;
+        }
+        const std::size_t runs = static_cast<std::size_t>(
+            std::count(c.xml.begin(), c.xml.end(), '@'));
+        EXPECT_EQ(SourceError(xml), Named() + "不是格式正确的XML：第" +
+                                        std::to_string(c.line + runs * lines) + "行" +
+                                        std::string(c.column_and_reason));
+      }
+    }
+  }
+  // Blanks are space, tab, LF and CR only: a long run with any other
+  // character in it is text, or refused where XML does not allow it.
+  const std::string blanks(2000, ' ');
+  for (const char* other : {"\u00A0", "\u3000", "\u0085", "x"}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(Dump(LoadText("<r><a/>" + blanks + other + blanks + "<b/></r>")->DocumentElement()),
+              "r[a,\"" + blanks + other + blanks + "\",b]");
+  }
+  for (const char* other : {"\x01", "\x0B", "\x0C", "\x1F"}) {
+    SCOPED_TRACE(static_cast<int>(other[0]));
+    char code[8];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(other[0]));
+    EXPECT_EQ(SourceError("<r><a/>" + blanks + other + blanks + "<b/></r>"),
+              Named() + "不是格式正确的XML：第1行第2008列：不允许的字符" + code);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/shared/failure_codes.h"
 #include "platform/text/text.h"
 #include "platform/xml/xml_backend.h"
+#include "platform/xml/xml_blank_runs.h"
 #include "platform/xml/xml_document.h"
 #include "platform/xml/xml_source.h"
 #include "platform/xml/xml_source_support.h"
@@ -323,7 +324,7 @@ class TreeBuilder {
       pool.append(data);
       return;
     }
-    const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+    const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_)) + skipped_;
     const auto count = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
     if (in_run_ && at != run_end_) FlushText();  // a comment came between
     if (!in_run_) StartRun(pool.size());
@@ -340,6 +341,10 @@ class TreeBuilder {
     TakeBlanksFromSource();
     pool.append(data);
   }
+
+  // `count` more bytes of the source went by without the parser: offsets
+  // it reports from here on are that much further into the source.
+  void Skipped(std::size_t count) { skipped_ += count; }
 
   void StartCdata() {
     if (in_run_) FlushText();
@@ -476,6 +481,7 @@ class TreeBuilder {
   // Whitespace at the start of the run, where it stands in the source, not yet copied.
   std::size_t blank_begin_ = 0;
   std::size_t blank_end_ = 0;
+  std::size_t skipped_ = 0;        // source bytes not given to the parser so far
   bool reporting_text_ = true;     // the character data handlers are set
   bool skipping_ = false;          // inside an element kept by its name alone
   std::size_t skipped_depth_ = 0;  // elements open inside it
@@ -490,6 +496,7 @@ struct ParseContext {
   bool doctype = false;
   bool needs_check = false;
   std::exception_ptr failure;
+  XML_Index tag_end = -1;  // where the last tag ended, while the parse notes it
 };
 
 template <typename Body>
@@ -522,6 +529,28 @@ void OnEndCdata(void* data) {
 void OnComment(void* data, const XML_Char*) {
   Guarded(data, [](TreeBuilder& b) { b.Break(); });
 }
+void OnStartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+  Guarded(data, [&](TreeBuilder& b) { b.StartElement(name, attributes); });
+}
+void OnEndElement(void* data, const XML_Char*) {
+  Guarded(data, [](TreeBuilder& b) { b.EndElement(); });
+}
+
+// The element handlers of a parse that stops where a long run of blanks
+// begins: they note where each tag ends, in the parser's offsets.
+void NoteTagEnd(void* data) {
+  auto& context = *static_cast<ParseContext*>(data);
+  context.tag_end =
+      XML_GetCurrentByteIndex(context.parser) + XML_GetCurrentByteCount(context.parser);
+}
+void OnStartElementNoted(void* data, const XML_Char* name, const XML_Char** attributes) {
+  OnStartElement(data, name, attributes);
+  NoteTagEnd(data);
+}
+void OnEndElementNoted(void* data, const XML_Char* name) {
+  OnEndElement(data, name);
+  NoteTagEnd(data);
+}
 
 void TreeBuilder::ReportText(bool on) {
   if (on == reporting_text_) return;
@@ -531,12 +560,7 @@ void TreeBuilder::ReportText(bool on) {
 }
 
 void TreeBuilder::InstallHandlers(XML_Parser parser) {
-  XML_SetElementHandler(
-      parser,
-      [](void* data, const XML_Char* name, const XML_Char** attributes) {
-        Guarded(data, [&](TreeBuilder& b) { b.StartElement(name, attributes); });
-      },
-      [](void* data, const XML_Char*) { Guarded(data, [](TreeBuilder& b) { b.EndElement(); }); });
+  XML_SetElementHandler(parser, OnStartElement, OnEndElement);
   XML_SetCharacterDataHandler(parser, OnCharacterData);
   XML_SetCdataSectionHandler(parser, OnStartCdata, OnEndCdata);
   XML_SetProcessingInstructionHandler(
@@ -715,8 +739,38 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
   XML_SetUserData(parser.get(), &context);
   TreeBuilder::InstallHandlers(parser.get());
 
-  const XML_Status status =
-      XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
+  // A long run of blanks right after a tag is element content, or lies after
+  // the document element, and makes no node whatever follows it: the tree
+  // drops a run of blanks at the next markup. Such runs are passed over. The
+  // parser is given the text in pieces that end where a run begins; the run
+  // is passed over when the last event of its piece was a tag that ended
+  // right there (so that nothing of the piece waits in the parser, and the
+  // run is no part of a comment, a CDATA section, a processing instruction,
+  // an attribute value or text), and a '<' or the end of the text follows it
+  // (FindLongBlankRun). The parser then reports offsets that many bytes short
+  // of the source's, which are mapped back wherever they are used.
+  XML_Status status = XML_STATUS_OK;
+  std::size_t given = 0;    // bytes of the text given to the parser or passed over
+  std::size_t skipped = 0;  // of them, passed over
+  BlankRun run = FindLongBlankRun(text, 0);
+  const bool noting = run.begin < text.size();
+  if (noting) XML_SetElementHandler(parser.get(), OnStartElementNoted, OnEndElementNoted);
+  for (; run.begin < text.size(); run = FindLongBlankRun(text, run.end)) {
+    status = XML_Parse(parser.get(), text.data() + given, static_cast<int>(run.begin - given),
+                       XML_FALSE);
+    given = run.begin;
+    if (status != XML_STATUS_OK) break;
+    if (context.tag_end >= 0 && static_cast<std::size_t>(context.tag_end) + skipped == run.begin) {
+      skipped += run.end - run.begin;
+      builder.Skipped(run.end - run.begin);
+      given = run.end;
+    }
+  }
+  if (status == XML_STATUS_OK) {
+    if (noting) XML_SetElementHandler(parser.get(), OnStartElement, OnEndElement);
+    status = XML_Parse(parser.get(), text.data() + given, static_cast<int>(text.size() - given),
+                       XML_TRUE);
+  }
   if (context.needs_check) return nullptr;
   if (!context.failure && context.doctype) {
     context.failure = std::make_exception_ptr(Doctype(path));
@@ -730,7 +784,7 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
     const XML_Index at = XML_GetCurrentByteIndex(parser.get());
     ParserPosition position;
     if (at >= 0) {
-      position = PositionInParsedText(text, static_cast<std::size_t>(at));
+      position = PositionInParsedText(text, static_cast<std::size_t>(at) + skipped);
     } else {
       position = {XML_GetCurrentLineNumber(parser.get()),
                   XML_GetCurrentColumnNumber(parser.get()) + 1};
