@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -16,12 +20,15 @@ constexpr std::uint64_t kHighs = 0x8080808080808080ull;
 // crosses a byte, so no flag is wrong.
 std::uint64_t ZeroBytes(std::uint64_t x) { return ~(((x & kLows) + kLows) | x) & kHighs; }
 
-// Whether all eight bytes of `word` are blanks. Padding is mostly spaces: a
-// word of spaces is one comparison.
+constexpr std::uint64_t kSpaces = kOnes * ' ';
+
+// Whether all eight bytes of `word` are blanks, most often spaces and line
+// feeds, tested first.
 bool AllBlank(std::uint64_t word) {
-  if (word == kOnes * ' ') return true;
-  return (ZeroBytes(word ^ (kOnes * ' ')) | ZeroBytes(word ^ (kOnes * '\n')) |
-          ZeroBytes(word ^ (kOnes * '\t')) | ZeroBytes(word ^ (kOnes * '\r'))) == kHighs;
+  const std::uint64_t spaces_or_lfs = ZeroBytes(word ^ kSpaces) | ZeroBytes(word ^ (kOnes * '\n'));
+  if (spaces_or_lfs == kHighs) return true;
+  return (spaces_or_lfs | ZeroBytes(word ^ (kOnes * '\t')) | ZeroBytes(word ^ (kOnes * '\r'))) ==
+         kHighs;
 }
 
 std::uint64_t WordAt(const char* p) {
@@ -30,9 +37,34 @@ std::uint64_t WordAt(const char* p) {
   return word;
 }
 
-// The end of the blanks from `at` on.
+// The end of the blanks from `at` on. With SSE2 (the native build), sixteen
+// bytes a step; else a word a step, sixteen spaces at once while there are.
 std::size_t BlanksEnd(std::string_view text, std::size_t at) {
-  while (text.size() - at >= 8 && AllBlank(WordAt(text.data() + at))) at += 8;
+  const char* const data = text.data();
+#ifdef __SSE2__
+  const __m128i spaces = _mm_set1_epi8(' ');
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i tabs = _mm_set1_epi8('\t');
+  const __m128i crs = _mm_set1_epi8('\r');
+  for (; text.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces)));
+    if (blank == 0xFFFF) continue;
+    blank |= static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lfs), _mm_cmpeq_epi8(bytes, tabs)),
+                     _mm_cmpeq_epi8(bytes, crs))));
+    if (blank != 0xFFFF) return at + static_cast<std::size_t>(__builtin_ctz(~blank));
+  }
+#else
+  for (;;) {
+    while (text.size() - at >= 16 &&
+           ((WordAt(data + at) ^ kSpaces) | (WordAt(data + at + 8) ^ kSpaces)) == 0) {
+      at += 16;
+    }
+    if (text.size() - at < 8 || !AllBlank(WordAt(data + at))) break;
+    at += 8;
+  }
+#endif
   while (at < text.size() && IsBlank(text[at])) ++at;
   return at;
 }

@@ -529,10 +529,13 @@ void OnEndCdata(void* data) {
 void OnComment(void* data, const XML_Char*) {
   Guarded(data, [](TreeBuilder& b) { b.Break(); });
 }
-void OnStartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+// Kept out of line, so that the builder's element code is compiled into them
+// once and not also into the handlers below.
+[[gnu::noinline]] void OnStartElement(void* data, const XML_Char* name,
+                                      const XML_Char** attributes) {
   Guarded(data, [&](TreeBuilder& b) { b.StartElement(name, attributes); });
 }
-void OnEndElement(void* data, const XML_Char*) {
+[[gnu::noinline]] void OnEndElement(void* data, const XML_Char*) {
   Guarded(data, [](TreeBuilder& b) { b.EndElement(); });
 }
 
