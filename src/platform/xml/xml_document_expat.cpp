@@ -228,19 +228,14 @@ class TreeBuilder {
       if (!checked_) throw NeedsCheck{};
       throw TooDeep(path_);
     }
-    const NameTable::Key key = NameTable::KeyOf(name);
-    const std::size_t length = key.length;
-    if (!checked_) {
-      // Lengths in bytes: never fewer than in characters.
-      if (length > kMaxNameLength) throw NeedsCheck{};
-      for (const char** a = attributes; *a; a += 2) {
-        if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
-      }
-    }
-    if (skipping_) {
+    if (skipping_) {  // only counted: no name is looked up
+      if (!checked_) CheckNameLengths(std::strlen(name), attributes);
       ++skipped_depth_;
       return;
     }
+    const NameTable::Key key = NameTable::KeyOf(name);
+    const std::size_t length = key.length;
+    if (!checked_) CheckNameLengths(length, attributes);
     if (in_run_) FlushText();
     const std::string_view utf8_name(name, length);
     OpenElement element{static_cast<std::uint32_t>(pending_.size()),
@@ -397,6 +392,14 @@ class TreeBuilder {
   // whole): elsewhere expat neither copies nor passes it on. The content of an
   // element kept by its name alone is parsed without being reported at all.
   void ReportText(bool on);
+
+  // Lengths in bytes: never fewer than in characters.
+  static void CheckNameLengths(std::size_t name_length, const char** attributes) {
+    if (name_length > kMaxNameLength) throw NeedsCheck{};
+    for (const char** a = attributes; *a; a += 2) {
+      if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
+    }
+  }
 
   // The model addresses nodes and text with 32-bit indexes.
   void Check(std::size_t index) const {
