@@ -10,9 +10,11 @@
 
 namespace platform {
 
-// The shortest run worth a parse of its own: below this, the parser's own
-// pass over the blanks costs less than stopping and starting it around them.
-inline constexpr std::size_t kLongBlankRun = 512;
+// The shortest run passed over. Stopping and starting the parser around a run
+// costs about as much as its own pass over 50 blanks (bench/README.md); runs
+// from a few times that on are passed over. The typical filing, whose
+// indentation is far shorter, costs a look at a few dozen of its bytes.
+inline constexpr std::size_t kLongBlankRun = 256;
 
 // Bytes [begin, end) of a text.
 struct BlankRun {
