@@ -397,19 +397,25 @@ TEST_F(XmlDocumentContract, LongBlankRunsChangeNoTreeAndNoFailure) {
     }
   }
   // Blanks are space, tab, LF and CR only: a long run with any other
-  // character in it is text, or refused where XML does not allow it.
-  const std::string blanks(2000, ' ');
-  for (const char* other : {"\u00A0", "\u3000", "\u0085", "x"}) {
-    SCOPED_TRACE(other);
-    EXPECT_EQ(Dump(LoadText("<r><a/>" + blanks + other + blanks + "<b/></r>")->DocumentElement()),
-              "r[a,\"" + blanks + other + blanks + "\",b]");
-  }
-  for (const char* other : {"\x01", "\x0B", "\x0C", "\x1F"}) {
-    SCOPED_TRACE(static_cast<int>(other[0]));
-    char code[8];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(other[0]));
-    EXPECT_EQ(SourceError("<r><a/>" + blanks + other + blanks + "<b/></r>"),
-              Named() + "不是格式正确的XML：第1行第2008列：不允许的字符" + code);
+  // character in it is text, or refused where XML does not allow it, wherever
+  // the character stands among the bytes the search looks at first and the
+  // words it reads.
+  const std::string blanks(600, ' ');
+  for (const std::size_t before : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 248u, 249u, 505u, 2000u}) {
+    const std::string run(before, ' ');
+    for (const char* other : {"\u00A0", "\u3000", "\u0085", "x"}) {
+      SCOPED_TRACE(std::string(other) + " after " + std::to_string(before) + " blanks");
+      EXPECT_EQ(Dump(LoadText("<r><a/>" + run + other + blanks + "<b/></r>")->DocumentElement()),
+                "r[a,\"" + run + other + blanks + "\",b]");
+    }
+    for (const char* other : {"\x01", "\x0B", "\x0C", "\x1F"}) {
+      SCOPED_TRACE(std::to_string(other[0]) + " after " + std::to_string(before) + " blanks");
+      char code[8];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(other[0]));
+      EXPECT_EQ(SourceError("<r><a/>" + run + other + blanks + "<b/></r>"),
+                Named() + "不是格式正确的XML：第1行第" + std::to_string(8 + before) +
+                    "列：不允许的字符" + code);
+    }
   }
 }
 
