@@ -755,22 +755,31 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
   // an attribute value or text), and a '<' or the end of the text follows it
   // (FindLongBlankRun). The parser then reports offsets that many bytes short
   // of the source's, which are mapped back wherever they are used.
+  //
+  // A piece that is not the last costs the parser a count of its lines and
+  // columns over every byte of it (about what it takes to tokenize blanks):
+  // the parse stops only where the run is at least twice the piece, and the
+  // first run the parser does not confirm ends the search, so that a source
+  // of runs that cannot be passed over costs one such piece at most.
   XML_Status status = XML_STATUS_OK;
   std::size_t given = 0;    // bytes of the text given to the parser or passed over
   std::size_t skipped = 0;  // of them, passed over
-  BlankRun run = FindLongBlankRun(text, 0);
-  const bool noting = run.begin < text.size();
-  if (noting) XML_SetElementHandler(parser.get(), OnStartElementNoted, OnEndElementNoted);
-  for (; run.begin < text.size(); run = FindLongBlankRun(text, run.end)) {
+  bool noting = false;
+  for (BlankRun run = FindLongBlankRun(text, 0); run.begin < text.size();
+       run = FindLongBlankRun(text, run.end)) {
+    if (run.begin - given > (run.end - run.begin) / 2) continue;
+    if (!noting) XML_SetElementHandler(parser.get(), OnStartElementNoted, OnEndElementNoted);
+    noting = true;
     status = XML_Parse(parser.get(), text.data() + given, static_cast<int>(run.begin - given),
                        XML_FALSE);
     given = run.begin;
     if (status != XML_STATUS_OK) break;
-    if (context.tag_end >= 0 && static_cast<std::size_t>(context.tag_end) + skipped == run.begin) {
-      skipped += run.end - run.begin;
-      builder.Skipped(run.end - run.begin);
-      given = run.end;
+    if (context.tag_end < 0 || static_cast<std::size_t>(context.tag_end) + skipped != run.begin) {
+      break;
     }
+    skipped += run.end - run.begin;
+    builder.Skipped(run.end - run.begin);
+    given = run.end;
   }
   if (status == XML_STATUS_OK) {
     if (noting) XML_SetElementHandler(parser.get(), OnStartElement, OnEndElement);
