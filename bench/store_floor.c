@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Prepare("SELECT NULL, id, parent, folded FROM registry_key UNION ALL "
-            "SELECT type, key, folded, data FROM registry_value LIMIT ?1", &rows);
-    sqlite3_bind_int64(rows, 1, 256);
+            "SELECT type, key, folded, data FROM registry_value", &rows);
     Run(rows);
     sqlite3_finalize(rows);
     Prepare("COMMIT", &all);

@@ -429,9 +429,10 @@ using Values = std::map<std::pair<std::int64_t, std::string>, Stored>;
 // statement of its own for the keys and one for the value look-ups cost about
 // as much again as this one). A key row has no type (a value's type is never
 // NULL). Ids only ever grow and a parent is created before its children, so
-// the keys in id order see every parent before its children. A key beyond the
-// rows read is looked up when it is opened, and so is a value unless every
-// row was read.
+// the keys in id order see every parent before its children. At most
+// kRowsReadAtOpen rows are read (the statement is left there, which costs less
+// than a LIMIT to prepare); a key beyond them is looked up when it is opened,
+// and so is a value unless every row was read.
 struct FirstRows {
   KeyIds key_ids;
   Values values;
@@ -442,12 +443,15 @@ constexpr int kRowsReadAtOpen = 256;
 void ReadFirstRows(sqlite3* db, FirstRows& read) {
   Statement rows(db,
                  "SELECT NULL, id, parent, folded FROM registry_key UNION ALL "
-                 "SELECT type, key, folded, data FROM registry_value LIMIT ?1");
-  rows.Bind(1, std::int64_t{kRowsReadAtOpen});
+                 "SELECT type, key, folded, data FROM registry_value");
   std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> keys;
   int count = 0;
+  read.complete = true;
   while (rows.Step("读取注册表键失败")) {
-    ++count;
+    if (++count > kRowsReadAtOpen) {
+      read.complete = false;
+      break;
+    }
     if (rows.ColumnType(0) != SQLITE_NULL) {
       const int column_type = rows.ColumnType(3);
       const std::int64_t number = rows.Int(3);
@@ -458,7 +462,6 @@ void ReadFirstRows(sqlite3* db, FirstRows& read) {
       keys.emplace_back(rows.Int(1), rows.Int(2), rows.Text(3));
     }
   }
-  read.complete = count < kRowsReadAtOpen;
   std::sort(keys.begin(), keys.end(),
             [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
   std::map<std::int64_t, std::string> paths{{kHiveKeyId, std::string()}};
