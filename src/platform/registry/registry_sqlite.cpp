@@ -182,20 +182,18 @@ std::optional<KeyPath> ParseKeyPath(const AnsiString& key) {
   if (!path.empty() && path.front() == '\\') return std::nullopt;
   KeyPath parsed;
   parsed.names.reserve(path.size() + 1);
-  std::size_t units = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\') {
-      if (units > 0) {
-        parsed.names += '\\';
-        parsed.ends.push_back(parsed.names.size());
-      }
-      units = 0;
-      continue;
+  while (!path.empty()) {
+    const std::string_view level = path.substr(0, path.find('\\'));
+    path.remove_prefix(std::min(path.size(), level.size() + 1));
+    if (level.empty()) continue;
+    std::size_t units = 0;
+    for (const char c : level) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
     }
-    const auto b = static_cast<unsigned char>(path[i]);
-    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
     if (units > kMaxKeyNameLength) return std::nullopt;
-    parsed.names += path[i];
+    parsed.names.append(level).push_back('\\');
+    parsed.ends.push_back(parsed.names.size());
   }
   parsed.folded = parsed.names;
   FoldUtf8(parsed.folded);
@@ -464,13 +462,18 @@ void ReadFirstRows(sqlite3* db, FirstRows& read) {
   }
   std::sort(keys.begin(), keys.end(),
             [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
-  std::map<std::int64_t, std::string> paths{{kHiveKeyId, std::string()}};
+  // The paths found so far, in id order as the keys come.
+  std::vector<std::pair<std::int64_t, std::string>> paths{{kHiveKeyId, std::string()}};
+  paths.reserve(keys.size() + 1);
   for (auto& [id, parent_id, folded] : keys) {
-    const auto parent = paths.find(parent_id);
-    if (parent == paths.end()) continue;
-    std::string path = parent->second + folded + '\\';
+    const auto parent = std::lower_bound(
+        paths.begin(), paths.end(), parent_id,
+        [](const auto& path, std::int64_t wanted) { return path.first < wanted; });
+    if (parent == paths.end() || parent->first != parent_id) continue;
+    std::string path = parent->second;
+    path.append(folded).push_back('\\');
     read.key_ids.emplace(path, id);
-    paths.emplace(id, std::move(path));
+    paths.emplace_back(id, std::move(path));
   }
 }
 
