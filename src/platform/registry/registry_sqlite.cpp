@@ -355,8 +355,8 @@ std::int64_t PragmaInt(sqlite3* db, const char* sql, sqlite3_stmt** slot = nullp
 // version: application id and schema version (user_version), at offsets 68
 // and 60 of the header, big-endian, as PRAGMA application_id and user_version
 // read them, for the price of one read of the first 100 bytes instead of two
-// statements. Only under a lock of the file (every caller is inside a
-// transaction that has read from it), where the header on the file is the one
+// statements. Only under a lock on the file (every caller is inside a
+// transaction that holds one), where the header on the file is the one
 // committed last; and only for a file in the rollback journal's mode (bytes 18
 // and 19 both 1), since in WAL mode the header on the file may lag behind the
 // log. False whenever the header does not settle it (the pragmas then do).
@@ -425,8 +425,8 @@ using Values = std::map<std::pair<std::int64_t, std::string>, Stored>;
 // file: the first rows of both tables with one statement, so that opening the
 // keys an export opens and reading their values costs no statement more (a
 // statement of its own for the keys and one for the value look-ups cost about
-// as much again as this one). A key row has no type (a value's type is never
-// NULL). Ids only ever grow and a parent is created before its children, so
+// two fifths more to prepare and run). A key row has no type (a value's type
+// is never NULL). Ids only ever grow and a parent is created before its children, so
 // the keys in id order see every parent before its children. At most
 // kRowsReadAtOpen rows are read (the statement is left there, which costs less
 // than a LIMIT to prepare); a key beyond them is looked up when it is opened,
