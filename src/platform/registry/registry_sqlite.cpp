@@ -428,15 +428,17 @@ using Values = std::map<std::pair<std::int64_t, std::string>, Stored>;
 // two fifths more to prepare and run). A key row has no type (a value's type
 // is never NULL). Ids only ever grow and a parent is created before its children, so
 // the keys in id order see every parent before its children. At most
-// kRowsReadAtOpen rows are read (the statement is left there, which costs less
-// than a LIMIT to prepare); a key beyond them is looked up when it is opened,
-// and so is a value unless every row was read.
+// kRowsReadAtOpen rows, and values of kBytesKeptAtOpen bytes in all, are read
+// (the statement is left there, which costs less than a LIMIT to prepare); a
+// key beyond them is looked up when it is opened, and so is a value unless
+// every row was read.
 struct FirstRows {
   KeyIds key_ids;
   Values values;
   bool complete = false;  // every value of the store is in `values`
 };
 constexpr int kRowsReadAtOpen = 256;
+constexpr std::size_t kBytesKeptAtOpen = 64 * 1024;
 
 void ReadFirstRows(sqlite3* db, FirstRows& read) {
   Statement rows(db,
@@ -444,6 +446,7 @@ void ReadFirstRows(sqlite3* db, FirstRows& read) {
                  "SELECT type, key, folded, data FROM registry_value");
   std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> keys;
   int count = 0;
+  std::size_t bytes = 0;
   read.complete = true;
   while (rows.Step("读取注册表键失败")) {
     if (++count > kRowsReadAtOpen) {
@@ -453,9 +456,15 @@ void ReadFirstRows(sqlite3* db, FirstRows& read) {
     if (rows.ColumnType(0) != SQLITE_NULL) {
       const int column_type = rows.ColumnType(3);
       const std::int64_t number = rows.Int(3);
+      std::string text = rows.Text(3);
+      bytes += text.size();
+      if (bytes > kBytesKeptAtOpen) {
+        read.complete = false;
+        break;
+      }
       read.values.emplace(
           std::pair(rows.Int(1), rows.Text(2)),
-          Stored{static_cast<std::uint32_t>(rows.Int(0)), column_type, number, rows.Text(3)});
+          Stored{static_cast<std::uint32_t>(rows.Int(0)), column_type, number, std::move(text)});
     } else if (rows.ColumnType(2) != SQLITE_NULL) {  // not the hive
       keys.emplace_back(rows.Int(1), rows.Int(2), rows.Text(3));
     }

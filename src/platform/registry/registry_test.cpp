@@ -152,10 +152,24 @@ TEST_F(RegistryTest, KeysFoundAtOpenAndLaterAreEachTheirOwn) {
 }
 
 // The open reads the store's first rows (keys and values) at once: values
-// beyond them are looked up, a value another process changes afterwards is
-// read anew, names written by other programs in their folded form match, and
-// a store left in WAL mode by an earlier version is still recognised.
+// beyond them (by count or by size) are looked up, a value another process
+// changes afterwards is read anew, names written by other programs in their
+// folded form match, and a store left in WAL mode by an earlier version is
+// still recognised.
 TEST_F(RegistryTest, ValuesReadAtOpenAndBeyondThem) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Large", true));
+    registry.WriteString("large", std::string(100000, 'x'));
+    registry.WriteString("after", "found");
+  }
+  Reconnect();
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("SOFTWARE\\Large"));
+    EXPECT_EQ(registry.ReadString("after"), "found");
+    EXPECT_EQ(registry.ReadString("large").Length(), 100000);
+  }
   for (const char* key : {"SOFTWARE\\Big", "SOFTWARE\\Small", "SOFTWARE\\Case"}) {
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(key, true));
