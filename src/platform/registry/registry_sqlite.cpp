@@ -162,7 +162,7 @@ struct KeyPath {
   std::string_view Name(std::size_t level) const {
     return std::string_view(names).substr(Start(level), ends[level] - Start(level) - 1);
   }
-  std::string_view FoldedName(std::size_t level) const {
+  std::string_view FoldedLevel(std::size_t level) const {
     return std::string_view(folded).substr(Start(level), ends[level] - Start(level) - 1);
   }
   // The folded path down to `level`, as Store::key_ids keeps it.
@@ -997,7 +997,7 @@ struct TRegistry::Impl {
       Statement find(store->db.get(),
                      "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2",
                      &store->find_key);
-      find.Bind(1, id).Bind(2, path.FoldedName(level));
+      find.Bind(1, id).Bind(2, path.FoldedLevel(level));
       if (!find.Step("查找注册表键失败")) return std::nullopt;
       id = find.Int(0);
       store->key_ids.emplace(path.FoldedPrefix(level), id);
@@ -1028,13 +1028,13 @@ struct TRegistry::Impl {
     std::int64_t id = kHiveKeyId;
     for (std::size_t level = 0; level < path.ends.size(); ++level) {
       Statement find(db, "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
-      find.Bind(1, id).Bind(2, path.FoldedName(level));
+      find.Bind(1, id).Bind(2, path.FoldedLevel(level));
       if (find.Step("查找注册表键失败")) {
         id = find.Int(0);
         continue;
       }
       Statement insert(db, "INSERT INTO registry_key (parent, name, folded) VALUES (?1, ?2, ?3)");
-      insert.Bind(1, id).Bind(2, path.Name(level)).Bind(3, path.FoldedName(level));
+      insert.Bind(1, id).Bind(2, path.Name(level)).Bind(3, path.FoldedLevel(level));
       insert.Step("创建注册表键失败");
       id = Sqlite().last_insert_rowid(db);
     }
