@@ -475,9 +475,9 @@ void ReadFirstRows(sqlite3* db, FirstRows& read) {
   std::vector<std::pair<std::int64_t, std::string>> paths{{kHiveKeyId, std::string()}};
   paths.reserve(keys.size() + 1);
   for (auto& [id, parent_id, folded] : keys) {
-    const auto parent = std::lower_bound(
-        paths.begin(), paths.end(), parent_id,
-        [](const auto& path, std::int64_t wanted) { return path.first < wanted; });
+    const auto parent =
+        std::lower_bound(paths.begin(), paths.end(), parent_id,
+                         [](const auto& path, std::int64_t wanted) { return path.first < wanted; });
     if (parent == paths.end() || parent->first != parent_id) continue;
     std::string path = parent->second;
     path.append(folded).push_back('\\');

@@ -98,8 +98,8 @@ bool IsBlank(const AnsiString& text) {
 // origin's text is composed only when the dry run says it.
 struct Resolved {
   AnsiString value;
-  Message origin;                // kFromOption, kFromStore, kFromClock or kFromDefault
-  std::string_view option = {};  // the option, for kFromOption
+  Message origin = Message::kFromNowhere;  // kFromOption, kFromStore, kFromClock, kFromDefault
+  std::string_view option = {};            // the option, for kFromOption
 };
 
 AnsiString OriginText(const Resolved& resolved) {
