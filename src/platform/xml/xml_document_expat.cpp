@@ -26,6 +26,7 @@
 #include "platform/text/text.h"
 #include "platform/xml/xml_backend.h"
 #include "platform/xml/xml_document.h"
+#include "platform/xml/xml_parse_arena.h"
 #include "platform/xml/xml_source.h"
 #include "platform/xml/xml_source_support.h"
 #include "sbrep/sysutils.h"
@@ -766,11 +767,6 @@ ParserPosition PositionInParsedText(std::string_view text, std::size_t offset) {
   return position;
 }
 
-struct ParserFree {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-using ParserHandle = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree>;
-
 class ExpatDocument : public XmlDocument {
  public:
   explicit ExpatDocument(std::shared_ptr<const Storage> storage) : storage_(std::move(storage)) {}
@@ -877,7 +873,7 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
                                       const XmlOutline& outline, bool checked,
                                       std::exception_ptr& failure) {
   // The text is UTF-8 whatever the source was: the parser is told so.
-  ParserHandle parser(XML_ParserCreate("UTF-8"));
+  ParserHandle parser(CreateParserWithArena("UTF-8"));
   if (!parser) throw std::bad_alloc();
   auto storage = std::make_unique<Storage>();
   TreeBuilder builder(parser.get(), *storage, path, text, outline, checked);
