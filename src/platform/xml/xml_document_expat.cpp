@@ -337,16 +337,25 @@ class TreeBuilder {
         in_empty_tag_ = false;  // "<name/>" has ended where text_from_ stands
       } else {
         const std::size_t at = NextMarkup();
-        CutText(at);
+        const std::size_t run_from = text_from_;
         // "</name>", or blanks before the `>`.
         text_from_ = source_[at + 2 + open.name_length] == '>' ? at + 3 + open.name_length
                                                                : EventEnd(at);
+        if (at != run_from) {
+          const std::string_view run(source_.data() + run_from, at - run_from);
+          if (open.first_pending == pending_.size() && open_.size() > 1) {
+            // Most often: a value, the one text of an element below the
+            // document element, goes to the node array at once.
+            if (!IsBlankOnly(run)) return EndValue(run);
+          } else {
+            CutRun(run);
+          }
+        }
       }
     }
     const std::uint32_t name = open.name;
     const std::size_t first_pending = open.first_pending;
-    open_.pop_back();
-    if (has_outline_ && !open_.empty()) ReportText(open_.back().keep == kWhole);
+    CloseElement();
     std::vector<XmlNode::Impl>& nodes = storage_.nodes;
     const std::size_t first = nodes.size();
     const std::size_t count = pending_.size() - first_pending;
@@ -536,12 +545,38 @@ class TreeBuilder {
   // The source from the end of the last markup to `at`, where markup begins,
   // is a run of character data: a text node unless it is whitespace only.
   void CutText(std::size_t at) {
-    if (at == text_from_) return;
-    const std::string_view run(source_.data() + text_from_, at - text_from_);
+    if (at != text_from_) CutRun(std::string_view(source_.data() + text_from_, at - text_from_));
+  }
+  void CutRun(std::string_view run) {
     if (IsBlankOnly(run)) return;
     run_start_ = storage_.text.size();
     storage_.text.append(run);
     AddText(kText);
+  }
+
+  // The end of an element whose one child is the text `run`: the text goes to
+  // the node array, and the element, its first child there, to its parent's.
+  void EndValue(std::string_view run) {
+    const OpenElement& open = open_.back();
+    std::string& pool = storage_.text;
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t text_at = pool.size();
+    pool.append(run);
+    Check(pool.size());
+    const std::size_t text_node = nodes.size();
+    Check(text_node);
+    nodes.push_back({kText << kKindShift, static_cast<std::uint32_t>(text_at),
+                     static_cast<std::uint32_t>(run.size())});
+    pending_.push_back(
+        {(kElement << kKindShift) | open.name, static_cast<std::uint32_t>(text_node), 1});
+    CloseElement();
+  }
+
+  // The innermost element is no longer open; text is reported as its parent
+  // needs.
+  void CloseElement() {
+    open_.pop_back();
+    if (has_outline_ && !open_.empty()) ReportText(open_.back().keep == kWhole);
   }
 
   // The model addresses nodes and text with 32-bit indexes.
