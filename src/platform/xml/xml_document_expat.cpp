@@ -282,7 +282,11 @@ class TreeBuilder {
     }
     std::size_t at = kNoOffset;
     if (text_from_source_) {
-      if (CuttingText()) CutText(at = NextMarkup());
+      if (CuttingText()) {
+        bool text = false;
+        at = NextMarkup(text);
+        if (text) AddRun(at);
+      }
     } else if (in_run_) {
       FlushText();
     }
@@ -336,21 +340,19 @@ class TreeBuilder {
       if (in_empty_tag_) {
         in_empty_tag_ = false;  // "<name/>" has ended where text_from_ stands
       } else {
-        const std::size_t at = NextMarkup();
-        const std::size_t run_from = text_from_;
-        // "</name>", or blanks before the `>`.
-        text_from_ = source_[at + 2 + open.name_length] == '>' ? at + 3 + open.name_length
-                                                               : EventEnd(at);
-        if (at != run_from) {
-          const std::string_view run(source_.data() + run_from, at - run_from);
+        bool text = false;
+        const std::size_t at = NextMarkup(text);
+        if (text) {
           if (open.first_pending == pending_.size() && open_.size() > 1) {
             // Most often: a value, the one text of an element below the
             // document element, goes to the node array at once.
-            if (!IsBlankOnly(run)) return EndValue(run);
-          } else {
-            CutRun(run);
+            const std::string_view run(source_.data() + text_from_, at - text_from_);
+            text_from_ = EndTagEnd(at, open.name_length);
+            return EndValue(run);
           }
+          AddRun(at);
         }
+        text_from_ = EndTagEnd(at, open.name_length);
       }
     }
     const std::uint32_t name = open.name;
@@ -514,43 +516,63 @@ class TreeBuilder {
   bool CuttingText() const { return reporting_text_ && !open_.empty(); }
 
   // Where the markup being reported begins: the first `<` from the end of the
-  // markup before. Mostly right there, else after a value or an indent, eight
-  // bytes at a time.
-  std::size_t NextMarkup() const {
+  // markup before; `text` tells whether the run of character data before it
+  // holds more than whitespace (a byte above 0x20: in text the parser accepts,
+  // whitespace is space, tab, LF and CR). Mostly the `<` is right there, else
+  // after a value or an indent, looked for eight bytes at a time.
+  std::size_t NextMarkup(bool& text) const {
     const char* const data = source_.data();
     std::size_t at = text_from_;
     if (data[at] != '<') {
       constexpr std::uint64_t kOnes = 0x0101010101010101ull;
       constexpr std::uint64_t kLess = kOnes * '<';
+      constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+      std::uint64_t above = 0;  // top bits of the bytes above 0x20
       for (;; at += 8) {
         if (at + 8 > source_.size()) {
-          while (data[at] != '<') ++at;
+          for (; data[at] != '<'; ++at) above |= static_cast<unsigned char>(data[at]) > 0x20;
           break;
         }
         std::uint64_t word;
         std::memcpy(&word, data + at, 8);
         const std::uint64_t x = word ^ kLess;
-        // The lowest byte flagged is the first `<`: a wrong flag sits only above a true one.
-        const std::uint64_t found = (x - kOnes) & ~x & 0x8080808080808080ull;
+        // The lowest byte flagged is the first `<`: a wrong flag sits only
+        // above a true one. A byte above 0x20 sets its top bit in the sum or
+        // in itself; a carry out of a byte comes only from such a byte.
+        const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+        const std::uint64_t big = ((word + 0x5F5F5F5F5F5F5F5Full) | word) & kHighs;
         if (found != 0) {
-          at += static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+          const int bit = __builtin_ctzll(found);  // the top bit of the `<`
+          above |= big & ((std::uint64_t{1} << (bit - 7)) - 1);
+          at += static_cast<std::size_t>(bit) / 8;
           break;
         }
+        above |= big;
       }
+      text = above != 0;
     }
     assert(at == EventOffset());
     return at;
   }
 
+  // Where the end tag of an element whose name has `name_length` bytes ends:
+  // "</name>", or blanks before the `>`.
+  std::size_t EndTagEnd(std::size_t at, std::size_t name_length) const {
+    return source_[at + 2 + name_length] == '>' ? at + 3 + name_length : EventEnd(at);
+  }
+
   // The source from the end of the last markup to `at`, where markup begins,
   // is a run of character data: a text node unless it is whitespace only.
   void CutText(std::size_t at) {
-    if (at != text_from_) CutRun(std::string_view(source_.data() + text_from_, at - text_from_));
+    if (at != text_from_ && !IsBlankOnly(std::string_view(source_.data() + text_from_,
+                                                          at - text_from_))) {
+      AddRun(at);
+    }
   }
-  void CutRun(std::string_view run) {
-    if (IsBlankOnly(run)) return;
+  // That run, known to hold text.
+  void AddRun(std::size_t at) {
     run_start_ = storage_.text.size();
-    storage_.text.append(run);
+    storage_.text.append(source_, text_from_, at - text_from_);
     AddText(kText);
   }
 
