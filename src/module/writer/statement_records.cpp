@@ -4,16 +4,15 @@
 // data interface's own, quirks included: "编制单位" carries its locator without
 // the gssm prefix and the line number closes with "</行次 >".
 //
-// The records of a statement are written in one pass into room made once for
-// their worst case (every value's units escaped to the longest reference), so
-// that nothing is allocated or checked per record; the slack is given back at
-// the end.
+// A record is written in one pass into room made for its worst case (every
+// value's units escaped to the longest reference), inside the room the
+// document reserved: nothing is allocated or checked per piece, and the slack
+// is given back after each record.
 #include "writer/statement_records.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "writer/balance_sheet_layout.h"
 #include "writer/xml_text.h"
@@ -115,8 +114,9 @@ std::size_t DataRecordRoom(std::size_t prefix_bytes, const source::StatementTabl
   return prefix_bytes + tags.FixedBytes() + units * kMaxXmlTextBytesPerUnit;
 }
 
-// Makes `room` bytes at the end of `document_text`, lets `put` write into them
-// through a cursor, and cuts the text to what was written.
+// Makes `room` bytes at the end of `document_text` (within the room the
+// document reserved, as a rule), lets `put` write into them through a
+// cursor, and cuts the text to what was written.
 template <typename Put>
 void AppendInRoom(std::string& document_text, std::size_t room, Put&& put) {
   const std::size_t at = document_text.size();
@@ -133,23 +133,23 @@ void AppendBalanceSheetRecords(std::string& document_text, const source::Balance
   const std::string prefix = ComposeRecordPrefix(
       "<资产负债表 gssm:locID='t007'>", "<报表编号 gssm:locID='058'>资产负债表</报表编号>", header);
 
-  std::size_t room = 0;
   for (const BalanceSheetRecord& record : kBalanceSheetRecords) {
-    room += record.heading
-                ? prefix.size() + record.heading->label.size() + kBalanceSheetHeadingTail.size()
-                : DataRecordRoom(prefix.size(), table, record.row, kBalanceSheetTags);
-  }
-  AppendInRoom(document_text, room, [&](RecordCursor& cursor) {
-    for (const BalanceSheetRecord& record : kBalanceSheetRecords) {
-      if (record.heading) {
-        cursor.Put(prefix);
-        cursor.Put(record.heading->label);
-        cursor.Put(kBalanceSheetHeadingTail);
-      } else {
-        cursor.PutDataRecord(prefix, table, record.row, kBalanceSheetTags);
-      }
+    if (record.heading) {
+      AppendInRoom(document_text,
+                   prefix.size() + record.heading->label.size() + kBalanceSheetHeadingTail.size(),
+                   [&](RecordCursor& cursor) {
+                     cursor.Put(prefix);
+                     cursor.Put(record.heading->label);
+                     cursor.Put(kBalanceSheetHeadingTail);
+                   });
+    } else {
+      AppendInRoom(document_text,
+                   DataRecordRoom(prefix.size(), table, record.row, kBalanceSheetTags),
+                   [&](RecordCursor& cursor) {
+                     cursor.PutDataRecord(prefix, table, record.row, kBalanceSheetTags);
+                   });
     }
-  });
+  }
 }
 
 void AppendIncomeStatementRecords(std::string& document_text,
@@ -163,24 +163,13 @@ void AppendIncomeStatementRecords(std::string& document_text,
 
   // The kind of a record follows from its position alone; the supplement has no
   // line number element, so positions 17..22 never show theirs.
-  const auto kind = [&](int position) {
-    return position <= source::kIncomeRowCount
-               ? std::pair<std::string_view, const DataRecordTags*>{income_prefix,
-                                                                    &kIncomeStatementTags}
-               : std::pair<std::string_view, const DataRecordTags*>{supplement_prefix,
-                                                                    &kSupplementTags};
-  };
-  std::size_t room = 0;
   for (int position = 1; position <= source::kIncomeTableRows; ++position) {
-    const auto [prefix, tags] = kind(position);
-    room += DataRecordRoom(prefix.size(), table, position, *tags);
+    const bool income = position <= source::kIncomeRowCount;
+    const std::string& prefix = income ? income_prefix : supplement_prefix;
+    const DataRecordTags& tags = income ? kIncomeStatementTags : kSupplementTags;
+    AppendInRoom(document_text, DataRecordRoom(prefix.size(), table, position, tags),
+                 [&](RecordCursor& cursor) { cursor.PutDataRecord(prefix, table, position, tags); });
   }
-  AppendInRoom(document_text, room, [&](RecordCursor& cursor) {
-    for (int position = 1; position <= source::kIncomeTableRows; ++position) {
-      const auto [prefix, tags] = kind(position);
-      cursor.PutDataRecord(prefix, table, position, *tags);
-    }
-  });
 }
 
 }  // namespace writer
