@@ -20,21 +20,30 @@
 namespace writer {
 namespace {
 
-// From the record's start tag to the start tag of "项目".
+// From the record's start tag to the start tag of "项目", composed in room
+// made once for the two values at their longest.
 std::string ComposeRecordPrefix(std::string_view record_start_tag,
                                 std::string_view report_number_piece,
                                 const RecordHeader& header) {
+  constexpr std::string_view kEntityStart = "<编制单位 locID='059'>";
+  constexpr std::string_view kEntityEnd = "</编制单位>";
+  constexpr std::string_view kDateStart = "<报告日 gssm:locID='060'>";
+  constexpr std::string_view kDateEnd = "</报告日>";
+  constexpr std::string_view kTail = "<货币单位 gssm:locID='061'>元</货币单位><项目 gssm:locID='062'>";
   std::string prefix;
+  prefix.reserve(record_start_tag.size() + report_number_piece.size() + kEntityStart.size() +
+                 kEntityEnd.size() + kDateStart.size() + kDateEnd.size() + kTail.size() +
+                 (header.entity_name.size() + header.report_date.size()) *
+                     kMaxXmlTextBytesPerUnit);
   prefix += record_start_tag;
   prefix += report_number_piece;
-  prefix += "<编制单位 locID='059'>";
+  prefix += kEntityStart;
   AppendXmlText(prefix, header.entity_name);
-  prefix += "</编制单位>";
-  prefix += "<报告日 gssm:locID='060'>";
+  prefix += kEntityEnd;
+  prefix += kDateStart;
   AppendXmlText(prefix, header.report_date);
-  prefix += "</报告日>";
-  prefix += "<货币单位 gssm:locID='061'>元</货币单位>";
-  prefix += "<项目 gssm:locID='062'>";
+  prefix += kDateEnd;
+  prefix += kTail;
   return prefix;
 }
 
