@@ -10,6 +10,14 @@
 # older build, say), adds its row, measured in the same turns. TURNS (3),
 # ROUNDS (5) and CALLS (200) set the turns, the rounds of a turn and the calls
 # per round.
+#
+# Every program runs on one processor, CPU (the last one unless given; CPU=all
+# lets them run anywhere): Wine's server and the DLL's process then hand each
+# request to each other on that processor. Unpinned, each of the call's
+# requests to the server wakes another processor, and on an idle virtual
+# machine that wake-up costs tens of microseconds, which doubled the DLL's time
+# here between a busy minute and a quiet one; pinned, the figure is the work
+# of the call and of Wine's server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=$(realpath "${SBREP_BUILD_DIR:-build/native}")
@@ -18,6 +26,8 @@ other=${1:+$(realpath "$1")}
 rounds=${ROUNDS:-5}
 calls=${CALLS:-200}
 turns=${TURNS:-3}
+cpu=${CPU:-$(($(nproc) - 1))}
+if [[ $cpu == all ]]; then pin=(); else pin=(taskset -c "$cpu"); fi
 for file in "$native/sbrep_dll_calls" "$native/sbrep" "$windows/sbrep_dll_calls.exe" \
   "$windows/sbrep.dll" "$windows/sbrep.exe"; do
   [[ -f $file ]] || { echo "dll_calls.sh: $file is missing: build the presets native and windows" >&2; exit 2; }
@@ -48,17 +58,18 @@ done
 
 export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-wineboot -i >"$work/wineboot.log" 2>&1
+# Wine's server, started by wineboot, keeps the processor it was started on.
+"${pin[@]}" wineboot -i >"$work/wineboot.log" 2>&1
 for ((i = 0; i < ${#tax_card[@]}; i += 3)); do
-  wine "$windows/sbrep.exe" reg put "${tax_card[@]:i:3}" >"$work/reg.log" 2>&1
+  "${pin[@]}" wine "$windows/sbrep.exe" reg put "${tax_card[@]:i:3}" >"$work/reg.log" 2>&1
 done
 if [[ -n $other ]]; then
   cp "$windows/sbrep_dll_calls.exe" "$other/"
 fi
 
-run_native() { (cd "$work" && "$native/sbrep_dll_calls" "$rounds" "$calls" "${sources[@]}"); }
+run_native() { (cd "$work" && "${pin[@]}" "$native/sbrep_dll_calls" "$rounds" "$calls" "${sources[@]}"); }
 run_dll() {  # folder holding sbrep.dll and sbrep_dll_calls.exe
-  (cd "$work" && wine "$1/sbrep_dll_calls.exe" "$rounds" "$calls" "${sources[@]}" 2>/dev/null | tr -d '\r')
+  (cd "$work" && "${pin[@]}" wine "$1/sbrep_dll_calls.exe" "$rounds" "$calls" "${sources[@]}" 2>/dev/null | tr -d '\r')
 }
 
 # The builds take turns; the median of each case's medians of the turns.

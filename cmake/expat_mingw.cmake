@@ -13,6 +13,7 @@
 # defines the macro empty, so it is given here as autotools gives it and
 # CMake's own switch stays off.
 include(ExternalProject)
+list(JOIN SBREP_TARGET_OPTIONS " " expat_target_options)
 
 set(SBREP_EXPAT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/deps/expat
     CACHE PATH "Debian's expat source package, unpacked (scripts/setup.sh fetches it)")
@@ -32,9 +33,10 @@ ExternalProject_Add(sbrep_expat_build
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     # Debian's flags as far as the cross toolchain has them: -O2 and expat's
-    # assertions kept (no NDEBUG), as in the native libexpat1.
+    # assertions kept (no NDEBUG), as in the native libexpat1; with the
+    # toolchain's target options (SSE2, cmake/mingw-i686.cmake).
     -DCMAKE_BUILD_TYPE=None
-    "-DCMAKE_C_FLAGS=-O2 -DXML_DTD=1"
+    "-DCMAKE_C_FLAGS=${expat_target_options} -O2 -DXML_DTD=1"
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DEXPAT_SHARED_LIBS=OFF
     -DEXPAT_BUILD_TOOLS=OFF

@@ -1,5 +1,7 @@
 #include "host/host_settings.h"
 
+#include <utility>
+
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "sbrep/sysutils.h"
@@ -34,12 +36,12 @@ class RegistrySettings : public HostSettings {
   // is a transaction of the store, with its locks and checks.
   std::vector<Value> ReadValues(const AnsiString& sub_key,
                                 const std::vector<AnsiString>& names) override {
-    const std::vector<platform::TRegistry::Value> read = ReadStoredValues(sub_key, names);
+    std::vector<platform::TRegistry::Value> read = ReadStoredValues(sub_key, names);
     std::vector<Value> values(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const platform::TRegistry::Value& stored = read[i];
+      platform::TRegistry::Value& stored = read[i];
       values[i].text = settings::NarrowText(stored);
-      if (values[i].text) values[i].wide_text = stored.text;
+      if (values[i].text) values[i].wide_text = std::move(stored.text);
       values[i].integer = stored.integer;
     }
     return values;

@@ -74,13 +74,13 @@ int TTaxCard::GetTaxInfo() {
   // Both values through one read: natively one transaction of the store.
   std::vector<host::HostSettings::Value> card =
       settings_.ReadValues(names.tax_card_key, {names.holder_code, names.holder_name});
-  const std::optional<AnsiString>& code = card[0].text;
+  std::optional<AnsiString>& code = card[0].text;
   if (!code) {
     throw base::ExportFailure(
         platform::AnsiFromUtf8("无法取得税卡信息：设置“税卡”中没有“纳税人识别号”"),
         base::kTaxCardNoCode, {});
   }
-  CardHolderCode = *code;
+  CardHolderCode = std::move(*code);
   HolderName = std::move(card[1].wide_text).value_or(u"");
   CardHolderName = platform::AnsiFromWide(HolderName);
   return 0;

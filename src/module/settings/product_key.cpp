@@ -3,6 +3,9 @@
 #include "settings/product_key.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/text/text.h"
 #include "sbrep/forms.h"
@@ -34,22 +37,47 @@ bool EndsWithBackslash(const System::AnsiString& text) {
   return !wide.empty() && wide.back() == u'\\';
 }
 
-System::AnsiString ProductKeyPath(const System::AnsiString& product) {
+namespace {
+
+// The product key path of `product` with `sub_key` after it, made in one
+// string: every read of a setting makes its key's path.
+System::AnsiString JoinedPath(const System::AnsiString& product, std::string_view sub_key) {
+  std::string_view head;
+  std::string_view name;
+  std::string_view tail;
   if (product.IsEmpty()) {
     const std::intptr_t tag = Forms::Application->Tag;
-    if (tag != 0) {
-      const auto* record = reinterpret_cast<const Forms::THostProductKey*>(tag);
-      if (!record->KeyPath.IsEmpty()) return record->KeyPath + "\\";
+    const auto* record = reinterpret_cast<const Forms::THostProductKey*>(tag);
+    if (record && !record->KeyPath.IsEmpty()) {
+      head = record->KeyPath.view();
+      tail = "\\";
+    } else {
+      head = kMakerKeyPath;
+      name = "Quillmark";
+      tail = "\\";
     }
-    return System::AnsiString(kMakerKeyPath) + "Quillmark\\";
+  } else if (EndsWithBackslash(product)) {
+    head = product.view();
+  } else {
+    head = kMakerKeyPath;
+    name = product.view();
+    tail = "\\";
   }
-  if (EndsWithBackslash(product)) return product;
-  return System::AnsiString(kMakerKeyPath) + product + "\\";
+  std::string path;
+  path.reserve(head.size() + name.size() + tail.size() + sub_key.size());
+  path.append(head).append(name).append(tail).append(sub_key);
+  return System::AnsiString(std::move(path));
+}
+
+}  // namespace
+
+System::AnsiString ProductKeyPath(const System::AnsiString& product) {
+  return JoinedPath(product, {});
 }
 
 System::AnsiString SettingKeyPath(const System::AnsiString& product,
                                   const System::AnsiString& sub_key) {
-  return ProductKeyPath(product) + sub_key;
+  return JoinedPath(product, sub_key.view());
 }
 
 System::AnsiString MakerSettingKeyPath(const System::AnsiString& product,

@@ -6,6 +6,7 @@
 // own parser does with such paths.
 #include <windows.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -66,28 +67,49 @@ std::optional<std::wstring> NormalisedPath(const AnsiString& key) {
 // a first open would find. A handle is closed when neither the list nor a
 // reader holds it. The handles are few (the module reads three keys), and a
 // process that reads more keys gets handles of their own for the rest.
+//
+// The normalised path of each key text opened to read is remembered as well
+// (the process's ANSI code page, which the conversion follows, does not
+// change), so that reading a key read before neither splits nor converts its
+// path: an export opens its keys by the same texts on every call.
 using SharedKey = std::shared_ptr<std::remove_pointer_t<HKEY>>;
+using SharedPath = std::shared_ptr<const std::wstring>;
 
 class KeptKeys {
  public:
-  // The key at `path`, opened to read it, and whether it is kept; nothing
-  // when it cannot be opened (the code in `rc`).
-  SharedKey Open(const std::wstring& path, LONG& rc, bool& kept) {
+  // The normalised path of `key`; nothing when the path is invalid.
+  std::optional<SharedPath> PathOf(const AnsiString& key) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (const auto found = keys_.find(path); found != keys_.end()) {
+      if (const auto found = paths_.find(key.view()); found != paths_.end()) return found->second;
+    }
+    std::optional<SharedPath> path;
+    if (auto normal = NormalisedPath(key)) {
+      path = std::make_shared<const std::wstring>(std::move(*normal));
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (paths_.size() < kMostPaths) paths_.emplace(key.str(), path);
+    return path;
+  }
+
+  // The key at `path`, opened to read it, and whether it is kept; nothing
+  // when it cannot be opened (the code in `rc`).
+  SharedKey Open(const SharedPath& path, LONG& rc, bool& kept) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (const auto found = keys_.find(*path); found != keys_.end()) {
         rc = ERROR_SUCCESS;
         kept = true;
         return found->second;
       }
     }
     HKEY opened = nullptr;
-    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &opened);
+    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, KEY_READ, &opened);
     kept = false;
     if (rc != ERROR_SUCCESS) return nullptr;
     SharedKey key(opened, KeyCloser{});
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (keys_.size() < kMostKept) kept = keys_.emplace(path, key).first->second == key;
+    if (keys_.size() < kMostKept) kept = keys_.emplace(*path, key).first->second == key;
     return key;
   }
 
@@ -100,8 +122,10 @@ class KeptKeys {
 
  private:
   static constexpr std::size_t kMostKept = 16;
+  static constexpr std::size_t kMostPaths = 64;
   std::mutex mutex_;
   std::map<std::wstring, SharedKey> keys_;
+  std::map<std::string, std::optional<SharedPath>, std::less<>> paths_;
 };
 
 KeptKeys& Kept() {
@@ -114,10 +138,10 @@ KeptKeys& Kept() {
 struct TRegistry::Impl {
   // The open key, and the path it is kept under for the process when it is.
   SharedKey key;
-  std::wstring kept_path;
+  SharedPath kept_path;
   AnsiString key_path;
 
-  void Reset(SharedKey opened, std::wstring kept_at = {}) {
+  void Reset(SharedKey opened, SharedPath kept_at = nullptr) {
     key = std::move(opened);
     kept_path = std::move(kept_at);
   }
@@ -128,9 +152,9 @@ struct TRegistry::Impl {
   LONG OnKey(Query&& query) {
     if (!key) return ERROR_FILE_NOT_FOUND;
     const LONG rc = query(key.get());
-    if (rc != ERROR_KEY_DELETED || kept_path.empty()) return rc;
-    Kept().Forget(kept_path, key.get());
-    const std::wstring path = std::move(kept_path);
+    if (rc != ERROR_KEY_DELETED || !kept_path) return rc;
+    Kept().Forget(*kept_path, key.get());
+    const SharedPath path = std::move(kept_path);
     LONG reopened = ERROR_SUCCESS;
     bool kept = false;
     SharedKey fresh = Kept().Open(path, reopened, kept);
@@ -138,7 +162,7 @@ struct TRegistry::Impl {
       Reset(nullptr);
       return ERROR_FILE_NOT_FOUND;
     }
-    Reset(std::move(fresh), kept ? path : std::wstring());
+    Reset(std::move(fresh), kept ? path : nullptr);
     return query(key.get());
   }
 
@@ -197,15 +221,17 @@ bool Refused(const AnsiString& key, bool can_create, LONG rc) {
 }
 
 bool Open(TRegistry::Impl& impl, const AnsiString& key, bool can_create, REGSAM access) {
-  const auto path = NormalisedPath(key);
-  if (!path) return false;
   LONG rc = ERROR_SUCCESS;
   if (access == KEY_READ) {
+    const std::optional<SharedPath> path = Kept().PathOf(key);
+    if (!path) return false;
     bool kept = false;
     SharedKey opened = Kept().Open(*path, rc, kept);
     if (!opened) return Refused(key, can_create, rc);
-    impl.Reset(std::move(opened), kept ? *path : std::wstring());
+    impl.Reset(std::move(opened), kept ? *path : nullptr);
   } else {
+    const auto path = NormalisedPath(key);
+    if (!path) return false;
     HKEY opened = nullptr;
     if (can_create && !path->empty()) {
       rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, nullptr,
@@ -260,29 +286,31 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
 namespace {
 
 // One value as RegQueryValueExW gives it: its type and bytes, or the code of
-// the failure. A value of the usual size fits the first buffer, which saves
-// asking for the size first (under Wine every call is a round trip to its
-// server); a larger one, or one that grew meanwhile, is asked for again at the
-// size reported.
+// the failure. A value of the usual size fits the first buffer, inside the
+// value itself, which saves asking for the size first (under Wine every call
+// is a round trip to its server) and an allocation; a larger one, or one that
+// grew meanwhile, is asked for again at the size reported.
 struct QueriedValue {
   LONG rc = ERROR_SUCCESS;
   DWORD type = 0;
-  std::vector<char16_t> data;
   DWORD size = 0;
+  std::array<char16_t, 256> first{};
+  std::vector<char16_t> larger;
+
+  const char16_t* data() const { return larger.empty() ? first.data() : larger.data(); }
 };
 
 QueriedValue QueryValue(HKEY key, const std::wstring& name) {
   QueriedValue value;
-  value.data.resize(256);
-  value.size = static_cast<DWORD>(value.data.size() * sizeof(char16_t));
+  value.size = static_cast<DWORD>(sizeof value.first);
   value.rc = RegQueryValueExW(key, name.c_str(), nullptr, &value.type,
-                              reinterpret_cast<BYTE*>(value.data.data()), &value.size);
+                              reinterpret_cast<BYTE*>(value.first.data()), &value.size);
   while (value.rc == ERROR_MORE_DATA) {
     if (value.type != REG_SZ && value.type != REG_EXPAND_SZ && value.type != REG_DWORD) break;
-    value.data.assign(value.size / sizeof(char16_t) + 1, u'\0');
-    value.size = static_cast<DWORD>(value.data.size() * sizeof(char16_t));
+    value.larger.assign(value.size / sizeof(char16_t) + 1, u'\0');
+    value.size = static_cast<DWORD>(value.larger.size() * sizeof(char16_t));
     value.rc = RegQueryValueExW(key, name.c_str(), nullptr, &value.type,
-                                reinterpret_cast<BYTE*>(value.data.data()), &value.size);
+                                reinterpret_cast<BYTE*>(value.larger.data()), &value.size);
   }
   return value;
 }
@@ -301,7 +329,7 @@ bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
 // A string value's text, to its first NUL.
 std::u16string TextOf(const QueriedValue& value) {
-  std::u16string text(value.data.begin(), value.data.begin() + value.size / sizeof(char16_t));
+  std::u16string text(value.data(), value.size / sizeof(char16_t));
   const std::size_t nul = text.find(u'\0');
   if (nul != std::u16string::npos) text.resize(nul);
   return text;
@@ -344,7 +372,7 @@ std::vector<TRegistry::Value> TRegistry::ReadValues(const std::vector<AnsiString
       value.text = TextOf(queried);
     } else if (queried.type == REG_DWORD && queried.size == sizeof(DWORD)) {
       DWORD number = 0;
-      std::memcpy(&number, queried.data.data(), sizeof number);
+      std::memcpy(&number, queried.data(), sizeof number);
       value.integer = static_cast<int>(number);
     }
   }

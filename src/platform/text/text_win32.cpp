@@ -61,9 +61,10 @@ void DecodeAnsiLenient(std::string_view bytes, std::u16string& out) {
   }
 }
 
+// Sized by the system's count of each piece, not by the bytes: a name of a few
+// Chinese characters then fits the string itself without a heap block.
 std::u16string Decode(UINT code_page, std::string_view bytes) {
   std::u16string out;
-  out.reserve(bytes.size());
   while (!bytes.empty()) {
     std::size_t piece = bytes.size() < kMaxPiece ? bytes.size() : kMaxPiece;
     if (code_page == CP_ACP) {
