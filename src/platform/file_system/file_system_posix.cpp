@@ -92,13 +92,11 @@ std::string BaseName(const std::string& path) {
 // each step names its file relative to it (the *at calls) instead of walking
 // the whole path again, and so that the left-overs are listed through the same
 // descriptor. Where it cannot be opened (no read permission, gone) every step
-// names the full path, as the steps did before, and the system reports what
-// it reports for that path.
+// names the full path, and the system reports what it reports for that path.
 class SaveFolder {
  public:
   explicit SaveFolder(std::string path)
       : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  const std::string& path() const { return path_; }
   // The descriptor the *at calls take: the folder, or the current folder when
   // names are full paths.
   int at() const { return fd_.get() >= 0 ? fd_.get() : AT_FDCWD; }
