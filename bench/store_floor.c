@@ -10,9 +10,10 @@
  *                                      path, PRAGMA data_version)
  *   sbrep_store_floor STORE store      open, then what the store asks SQLite for
  *                                      in an export: one read transaction with
- *                                      the identification (data_version,
- *                                      application_id, user_version), the
- *                                      first keys, one look-up per value
+ *                                      data_version, the database header read
+ *                                      from the file (application id, schema
+ *                                      version) and one statement reading the
+ *                                      first rows of the keys and the values
  *   sbrep_store_floor STORE cost N     in one process, after the open: N read
  *                                      transactions of one look-up without and
  *                                      with the identity check; prints the
@@ -83,25 +84,24 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (strcmp(mode, "store") == 0) {
-    sqlite3_stmt* keys;
-    const char* identify[] = {"BEGIN", "PRAGMA data_version", "PRAGMA application_id",
-                              "PRAGMA user_version"};
+    sqlite3_stmt* rows;
+    sqlite3_file* file = NULL;
+    unsigned char header[100];
+    const char* identify[] = {"BEGIN", "PRAGMA data_version"};
     size_t i;
     for (i = 0; i < sizeof identify / sizeof *identify; ++i) {
       Prepare(identify[i], &all);
       Run(all);
       sqlite3_finalize(all);
     }
-    Prepare("SELECT id, parent, folded FROM registry_key ORDER BY id LIMIT 64", &keys);
-    Run(keys);
-    sqlite3_finalize(keys);
-    Prepare("SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2", &look_up);
-    for (row = 1; row <= 5; ++row) {
-      sqlite3_bind_int64(look_up, 1, row);
-      sqlite3_bind_text(look_up, 2, "NAME", -1, SQLITE_STATIC);
-      Run(look_up);
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) {
+      return 1;
     }
-    sqlite3_finalize(look_up);
+    Prepare("SELECT NULL, id, parent, folded FROM registry_key UNION ALL "
+            "SELECT type, key, folded, data FROM registry_value", &rows);
+    Run(rows);
+    sqlite3_finalize(rows);
     Prepare("COMMIT", &all);
     Run(all);
     sqlite3_finalize(all);

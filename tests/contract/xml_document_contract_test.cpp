@@ -95,6 +95,39 @@ TEST_F(XmlDocumentContract, ShowsElementsTextAndCdataOnly) {
   }
 }
 
+// Text with no reference or CR anywhere in the source is taken another way
+// than text beside them: the trees are the same, with the markup that ends a
+// run of text in every form a tag may take.
+TEST_F(XmlDocumentContract, TextIsTheSameWithOrWithoutReferencesInTheSource) {
+  const TreeCase cases[] = {
+      {"empty-element tags in every form", "a<b/>c<b />d<b k='/'/>e<b\n/>f",
+       "r[\"a\",b,\"c\",b,\"d\",b,\"e\",b,\"f\"]"},
+      {"tags with blanks and attributes", "<b\n>1</b\n><c k='>'>2</c >3<d k=\"x\">4</d>",
+       "r[b[\"1\"],c[\"2\"],\"3\",d[\"4\"]]"},
+      {"comments, processing instructions and CDATA end runs", "x<!--c-->y<?p d?>z<![CDATA[w]]>v",
+       "r[\"x\",\"y\",\"z\",<![w]>,\"v\"]"},
+      {"blank runs between markup are dropped", "\n <b>1</b>\n <!--c-->\n <b> </b> <?p?>\t",
+       "r[b[\"1\"],b]"},
+      {"text with > and ]", "a>b]c<b>]]</b>", "r[\"a>b]c\",b[\"]]\"]]"},
+      {"an empty CDATA section and one of markup", "<![CDATA[]]><![CDATA[<b>]]>",
+       "r[<![]>,<![<b>]>]"},
+      {"nested values with text around them", "现金<b><c>1</c>2<d/></b>结余",
+       "r[\"现金\",b[c[\"1\"],\"2\",d],\"结余\"]"},
+  };
+  constexpr std::u16string_view kWhole[] = {u"r"};
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool reference : {false, true}) {
+      const std::string xml = (reference ? "<r z='&#38;'>" : "<r>") + std::string(c.xml) + "</r>";
+      EXPECT_EQ(Dump(LoadText(xml)->DocumentElement()), c.tree) << xml;
+      const AnsiString path = Write(xml);
+      EXPECT_EQ(Dump(XmlDocument::Load(path, platform::XmlOutline{kWhole}, kLimit)->DocumentElement()),
+                c.tree)
+          << xml;
+    }
+  }
+}
+
 TEST_F(XmlDocumentContract, FindsChildrenByNameAndByPosition) {
   const auto document = LoadText("<r>t<b>1</b><c/><B>x</B><b>2</b><![CDATA[b]]></r>");
   const XmlNode root = document->DocumentElement();

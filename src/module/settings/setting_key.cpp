@@ -1,5 +1,6 @@
 #include "settings/setting_key.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -32,8 +33,11 @@ SettingKey::SettingKey(const AnsiString& path, KeyAccess access) {
   // The open notes a registry that cannot be read per thread; that note is
   // what tells it from a missing key. A note from before this open is the
   // caller's and is left as it was when this open notes nothing.
-  const Sysutils::Exception before = platform::RegistryFailureDetail();
-  platform::ClearRegistryFailure();
+  std::optional<Sysutils::Exception> before;  // copied only when there is one
+  if (!platform::RegistryFailure().IsEmpty()) {
+    before.emplace(platform::RegistryFailureDetail());
+    platform::ClearRegistryFailure();
+  }
   bool opened = false;
   switch (access) {
     case KeyAccess::kReadOnly:
@@ -47,7 +51,7 @@ SettingKey::SettingKey(const AnsiString& path, KeyAccess access) {
       break;
   }
   if (platform::RegistryFailure().IsEmpty()) {
-    platform::NoteRegistryFailure(before);
+    if (before) platform::NoteRegistryFailure(*before);
   } else if (!opened) {
     unreadable_ = platform::NotedRegistryFailure();
   }

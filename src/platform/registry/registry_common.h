@@ -17,7 +17,8 @@ namespace platform {
 // invalid: it still starts with a backslash, or a level is longer than 255
 // characters. The empty path has no levels (the hive itself). Split in UTF-16:
 // in the narrow code page a backslash byte may be the second byte of a Chinese
-// character.
+// character. The Windows backend's; the native store applies the same rules
+// to the path's UTF-8 form (registry_sqlite.cpp).
 std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key);
 
 // The registry's type codes of the values TRegistry reads and writes.

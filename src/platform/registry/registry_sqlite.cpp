@@ -22,8 +22,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,7 +33,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -103,10 +107,97 @@ char16_t UpperCase(char16_t c) {
   return c;
 }
 
-std::string Folded(std::u16string_view name) {
-  std::u16string upper(name);
-  for (char16_t& c : upper) c = UpperCase(c);
-  return Utf8FromWide(upper);
+// Folds UTF-8 text in place as the registry compares names (UpperCase of
+// each character): every character UpperCase changes keeps the length of its
+// UTF-8 form (two bytes, or three for the full-width letters), and characters
+// beyond the 16-bit range have no case.
+void FoldUtf8(std::string& text) {
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b >= 'a' && b <= 'z') text[i] = static_cast<char>(b - 32);
+      ++i;
+    } else if ((b & 0xE0) == 0xC0 && i + 1 < size) {
+      const auto c = static_cast<char16_t>(((b & 0x1F) << 6) | (text[i + 1] & 0x3F));
+      const char16_t upper = UpperCase(c);
+      if (upper != c && upper >= 0x80 && upper < 0x800) {
+        text[i] = static_cast<char>(0xC0 | (upper >> 6));
+        text[i + 1] = static_cast<char>(0x80 | (upper & 0x3F));
+      }
+      i += 2;
+    } else if ((b & 0xF0) == 0xE0 && i + 2 < size) {
+      const auto c = static_cast<char16_t>(((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) |
+                                           (text[i + 2] & 0x3F));
+      const char16_t upper = UpperCase(c);
+      if (upper != c && upper >= 0x800) {
+        text[i] = static_cast<char>(0xE0 | (upper >> 12));
+        text[i + 1] = static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
+        text[i + 2] = static_cast<char>(0x80 | (upper & 0x3F));
+      }
+      i += 3;
+    } else {
+      ++i;  // a four-byte character's bytes
+    }
+  }
+}
+
+// A value name as the store compares it: straight from the narrow text to
+// folded UTF-8, with no UTF-16 on the way.
+std::string FoldedName(const AnsiString& name) {
+  std::string folded = Utf8FromAnsi(name.view());
+  FoldUtf8(folded);
+  return folded;
+}
+
+// A key path as the store finds it: the levels as given and folded, each
+// followed by a backslash ("Software\Orvantis\", "SOFTWARE\ORVANTIS\"),
+// and where each level ends in both (folding keeps the lengths).
+struct KeyPath {
+  std::string names;
+  std::string folded;
+  std::vector<std::size_t> ends;  // just after each level's backslash
+
+  std::size_t Start(std::size_t level) const { return level == 0 ? 0 : ends[level - 1]; }
+  std::string_view Name(std::size_t level) const {
+    return std::string_view(names).substr(Start(level), ends[level] - Start(level) - 1);
+  }
+  std::string_view FoldedLevel(std::size_t level) const {
+    return std::string_view(folded).substr(Start(level), ends[level] - Start(level) - 1);
+  }
+  // The folded path down to `level`, as Store::key_ids keeps it.
+  std::string_view FoldedPrefix(std::size_t level) const {
+    return std::string_view(folded).substr(0, ends[level]);
+  }
+};
+
+// The levels of `key` by the rules of KeyPathLevels (registry_common.h),
+// worked out on its UTF-8 form, where no byte of a character beyond ASCII is
+// a backslash; a level's length counts UTF-16 units, as on Windows.
+std::optional<KeyPath> ParseKeyPath(const AnsiString& key) {
+  constexpr std::size_t kMaxKeyNameLength = 255;
+  const std::string utf8 = Utf8FromAnsi(key.view());
+  std::string_view path = utf8;
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  if (!path.empty() && path.front() == '\\') return std::nullopt;
+  KeyPath parsed;
+  parsed.names.reserve(path.size() + 1);
+  while (!path.empty()) {
+    const std::string_view level = path.substr(0, path.find('\\'));
+    path.remove_prefix(std::min(path.size(), level.size() + 1));
+    if (level.empty()) continue;
+    std::size_t units = 0;
+    for (const char c : level) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    if (units > kMaxKeyNameLength) return std::nullopt;
+    parsed.names.append(level).push_back('\\');
+    parsed.ends.push_back(parsed.names.size());
+  }
+  parsed.folded = parsed.names;
+  FoldUtf8(parsed.folded);
+  return parsed;
 }
 
 struct DatabaseCloser {
@@ -171,7 +262,7 @@ class Statement {
     Check(Sqlite().bind_int64(stmt_, index, value));
     return *this;
   }
-  Statement& Bind(int index, const std::string& text) {
+  Statement& Bind(int index, std::string_view text) {
     Check(Sqlite().bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                              SQLITE_TRANSIENT));
     return *this;
@@ -260,12 +351,40 @@ std::int64_t PragmaInt(sqlite3* db, const char* sql, sqlite3_stmt** slot = nullp
   return pragma.Step("读取注册表存储的文件头失败") ? pragma.Int(0) : 0;
 }
 
+// True when the database header on the file itself names our store of this
+// version: application id and schema version (user_version), at offsets 68
+// and 60 of the header, big-endian, as PRAGMA application_id and user_version
+// read them, for the price of one read of the first 100 bytes instead of two
+// statements. Only under a lock on the file (every caller is inside a
+// transaction that holds one), where the header on the file is the one
+// committed last; and only for a file in the rollback journal's mode (bytes 18
+// and 19 both 1), since in WAL mode the header on the file may lag behind the
+// log. False whenever the header does not settle it (the pragmas then do).
+bool HeaderNamesStore(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  if (Sqlite().file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr) {
+    return false;
+  }
+  unsigned char header[100];
+  if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
+  const auto big_endian = [&](int at) {
+    return static_cast<std::uint32_t>(header[at]) << 24 | header[at + 1] << 16 |
+           header[at + 2] << 8 | header[at + 3];
+  };
+  return std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 1 && header[19] == 1 &&
+         big_endian(68) == static_cast<std::uint32_t>(kApplicationId) &&
+         big_endian(60) == static_cast<std::uint32_t>(kSchemaVersion);
+}
+
 // What the file is, found by reading alone: our store (application id and
 // schema version), a database without any table yet (a new file), or anything
-// else, which is never written to.
+// else, which is never written to. Inside a transaction that has read from
+// the file.
 Identity Identify(sqlite3* db, Prepared* prepared = nullptr) {
+  if (HeaderNamesStore(db)) return Identity::kStore;
   // Plain pragmas rather than one query over the pragma functions: far cheaper
-  // to prepare; outside a write transaction IdentifyNow holds them in one read.
+  // to prepare.
   const std::int64_t id =
       PragmaInt(db, "PRAGMA application_id", prepared ? &prepared->application_id : nullptr);
   if (id == kApplicationId) {
@@ -288,32 +407,88 @@ std::int64_t DataVersion(sqlite3* db, sqlite3_stmt** slot = nullptr) {
   return version.Step("读取注册表存储失败") ? version.Int(0) : 0;
 }
 
-// Key ids by their folded paths (as Store::key_ids) of the store's first keys:
-// the keys an export opens, found with one statement in the read that identifies
-// the file instead of one look-up (and one read of the file) per level. Ids only
-// ever grow and a parent is created before its children, so taking the keys in
-// id order sees every parent before its children; a key beyond the first ones
-// is looked up when it is opened.
-using KeyIds = std::map<std::string, std::int64_t>;
-constexpr int kKeysReadAtOpen = 64;
+// Key ids by their folded paths, each level followed by a backslash.
+using KeyIds = std::map<std::string, std::int64_t, std::less<>>;
 
-void ReadFirstKeys(sqlite3* db, KeyIds& key_ids) {
-  Statement keys(db, "SELECT id, parent, folded FROM registry_key ORDER BY id LIMIT ?1");
-  keys.Bind(1, std::int64_t{kKeysReadAtOpen});
-  std::map<std::int64_t, std::string> paths{{kHiveKeyId, std::string()}};
-  while (keys.Step("读取注册表键失败")) {
-    if (keys.ColumnType(1) == SQLITE_NULL) continue;  // the hive
-    const auto parent = paths.find(keys.Int(1));
-    if (parent == paths.end()) continue;
-    std::string path = parent->second + keys.Text(2) + '\\';
-    key_ids.emplace(path, keys.Int(0));
-    paths.emplace(keys.Int(0), std::move(path));
+// A value as the store holds it: its type code, SQLite's type of its data,
+// the data as a number and as text.
+struct Stored {
+  std::uint32_t type;
+  int column_type;
+  std::int64_t number;
+  std::string text;
+};
+// Values by their key's id and folded name.
+using Values = std::map<std::pair<std::int64_t, std::string>, Stored>;
+
+// What the store reads when it is opened, in the read that identifies the
+// file: the first rows of both tables with one statement, so that opening the
+// keys an export opens and reading their values costs no statement more (a
+// statement of its own for the keys and one for the value look-ups cost about
+// two fifths more to prepare and run). A key row has no type (a value's type
+// is never NULL). Ids only ever grow and a parent is created before its children, so
+// the keys in id order see every parent before its children. At most
+// kRowsReadAtOpen rows, and values of kBytesKeptAtOpen bytes in all, are read
+// (the statement is left there, which costs less than a LIMIT to prepare); a
+// key beyond them is looked up when it is opened, and so is a value unless
+// every row was read.
+struct FirstRows {
+  KeyIds key_ids;
+  Values values;
+  bool complete = false;  // every value of the store is in `values`
+};
+constexpr int kRowsReadAtOpen = 256;
+constexpr std::size_t kBytesKeptAtOpen = 64 * 1024;
+
+void ReadFirstRows(sqlite3* db, FirstRows& read) {
+  Statement rows(db,
+                 "SELECT NULL, id, parent, folded FROM registry_key UNION ALL "
+                 "SELECT type, key, folded, data FROM registry_value");
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> keys;
+  int count = 0;
+  std::size_t bytes = 0;
+  read.complete = true;
+  while (rows.Step("读取注册表键失败")) {
+    if (++count > kRowsReadAtOpen) {
+      read.complete = false;
+      break;
+    }
+    if (rows.ColumnType(0) != SQLITE_NULL) {
+      const int column_type = rows.ColumnType(3);
+      const std::int64_t number = rows.Int(3);
+      std::string text = rows.Text(3);
+      bytes += text.size();
+      if (bytes > kBytesKeptAtOpen) {
+        read.complete = false;
+        break;
+      }
+      read.values.emplace(
+          std::pair(rows.Int(1), rows.Text(2)),
+          Stored{static_cast<std::uint32_t>(rows.Int(0)), column_type, number, std::move(text)});
+    } else if (rows.ColumnType(2) != SQLITE_NULL) {  // not the hive
+      keys.emplace_back(rows.Int(1), rows.Int(2), rows.Text(3));
+    }
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+  // The paths found so far, in id order as the keys come.
+  std::vector<std::pair<std::int64_t, std::string>> paths{{kHiveKeyId, std::string()}};
+  paths.reserve(keys.size() + 1);
+  for (auto& [id, parent_id, folded] : keys) {
+    const auto parent =
+        std::lower_bound(paths.begin(), paths.end(), parent_id,
+                         [](const auto& path, std::int64_t wanted) { return path.first < wanted; });
+    if (parent == paths.end() || parent->first != parent_id) continue;
+    std::string path = parent->second;
+    path.append(folded).push_back('\\');
+    read.key_ids.emplace(path, id);
+    paths.emplace_back(id, std::move(path));
   }
 }
 
 // Identify in one read transaction: its reads must see one state of the file,
 // not the "no id yet" of before and the tables of after another process's
-// creation of the store. With `key_ids`, a store's first keys are read in the
+// creation of the store. With `first`, a store's first rows are read in the
 // same transaction; `data_version` gets the state they belong to.
 // Throws ERegistryUnreadable; `failure` (when given) gets SQLite's extended
 // code of what failed, which the rollback would otherwise overwrite.
@@ -321,14 +496,14 @@ void ReadFirstKeys(sqlite3* db, KeyIds& key_ids) {
 // transactions. With `keep_open`, a store's transaction is left open for the
 // reads that follow (Store::read_held).
 Identity IdentifyNow(sqlite3* db, const std::string& path, std::int64_t& data_version,
-                     int* failure = nullptr, KeyIds* key_ids = nullptr,
+                     int* failure = nullptr, FirstRows* first = nullptr,
                      Prepared* prepared = nullptr, bool keep_open = false) {
   const auto what = [&] { return "读取" + StoreName(path) + "失败"; };
   Statement(db, "BEGIN", prepared ? &prepared->begin : nullptr).Step(what);
   try {
     data_version = DataVersion(db, prepared ? &prepared->version : nullptr);
     const Identity identity = Identify(db, prepared);
-    if (identity == Identity::kStore && key_ids) ReadFirstKeys(db, *key_ids);
+    if (identity == Identity::kStore && first) ReadFirstRows(db, *first);
     if (keep_open && identity == Identity::kStore) return identity;
     Statement(db, "COMMIT", prepared ? &prepared->commit : nullptr).Step(what);
     return identity;
@@ -410,8 +585,12 @@ struct Store {
   // the file `data_version` names: the store never deletes a key, but a file
   // written by anyone else may be another store copied over this one. When the
   // version moves they are dropped and `generation` counts on, so that the open
-  // keys look their ids up again (TRegistry::Impl::KeyId).
+  // keys look their ids up again (TRegistry::Impl::KeyId). The values read
+  // at the open belong to the same state, and go with the ids, and with any
+  // write of this connection's own.
   KeyIds key_ids;
+  Values values;
+  bool values_complete = false;  // every value of that state is in `values`
   std::int64_t data_version = -1;
   std::uint64_t generation = 0;
   // A read transaction left open on `db` for the reads that RegistryReadsTogether
@@ -459,7 +638,17 @@ struct Store {
 
   void ForgetKeyIds() {
     key_ids.clear();
+    ForgetValues();
     ++generation;
+  }
+  void ForgetValues() {
+    values.clear();
+    values_complete = false;
+  }
+  void Keep(FirstRows&& first) {
+    key_ids = std::move(first.key_ids);
+    values = std::move(first.values);
+    values_complete = first.complete;
   }
 
   // Ends the read transaction the grouped reads share, if one is open. Ending
@@ -567,6 +756,7 @@ int g_reads_together = 0;
 class Transaction {
  public:
   Transaction(Store& store, bool write) : store_(store), write_(write) {
+    if (write) store_.ForgetValues();
     if (store_.read_held) {
       if (!write) {
         joined_ = true;
@@ -701,8 +891,9 @@ std::shared_ptr<Store> AcquireStore(bool create) {
     }
     Identity identity;
     int failure = SQLITE_OK;
+    FirstRows first;
     try {
-      identity = IdentifyNow(store->db.get(), path, store->data_version, &failure, &store->key_ids,
+      identity = IdentifyNow(store->db.get(), path, store->data_version, &failure, &first,
                              &store->prepared, g_reads_together > 0);
     } catch (const ERegistryUnreadable&) {
       // A writer killed in the middle of a write left its journal: only a
@@ -714,9 +905,11 @@ std::shared_ptr<Store> AcquireStore(bool create) {
                          "有一次中断的写入留下的日志，只有能写入存储及其文件夹的用户才能恢复它"),
             kStoreInterruptedWrite, {AnsiFromUtf8(path)});
       }
-      identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &store->key_ids,
+      first = FirstRows();
+      identity = IdentifyNow(store->db.get(), path, store->data_version, nullptr, &first,
                              &store->prepared, g_reads_together > 0);
     }
+    store->Keep(std::move(first));
     store->read_held = identity == Identity::kStore && g_reads_together > 0;
     if (identity == Identity::kForeign) {
       throw ERegistryUnreadable(
@@ -742,7 +935,7 @@ std::shared_ptr<Store> AcquireStore(bool create) {
 struct TRegistry::Impl {
   std::shared_ptr<Store> store;        // the store the open key is in
   std::optional<std::int64_t> key;     // the open key's id
-  std::vector<std::u16string> levels;  // its path, to look the id up again
+  KeyPath path;                        // its path, to look the id up again
   std::uint64_t generation = 0;        // the store's generation `key` belongs to
   AnsiString key_path;                 // for messages
   bool read_only = false;              // opened with OpenKeyReadOnly
@@ -781,12 +974,10 @@ struct TRegistry::Impl {
 
   // The id of the key at `path`, from the kept ids alone; nothing when a level
   // is not among them.
-  std::optional<std::int64_t> FindKept(const std::vector<std::u16string>& path) const {
+  std::optional<std::int64_t> FindKept(const KeyPath& path) const {
     std::optional<std::int64_t> id = kHiveKeyId;
-    std::string folded_path;
-    for (const auto& level : path) {
-      folded_path += Folded(level) + '\\';
-      const auto known = store->key_ids.find(folded_path);
+    for (std::size_t level = 0; level < path.ends.size(); ++level) {
+      const auto known = store->key_ids.find(path.FoldedPrefix(level));
       if (known == store->key_ids.end()) return std::nullopt;
       id = known->second;
     }
@@ -795,13 +986,10 @@ struct TRegistry::Impl {
 
   // The id of the key at `path`, or nothing when a level is missing. Inside a
   // transaction.
-  std::optional<std::int64_t> Find(const std::vector<std::u16string>& path) const {
+  std::optional<std::int64_t> Find(const KeyPath& path) const {
     std::int64_t id = kHiveKeyId;
-    std::string folded_path;  // each level followed by a backslash
-    for (const auto& level : path) {
-      const std::string folded = Folded(level);
-      folded_path += folded + '\\';
-      const auto known = store->key_ids.find(folded_path);
+    for (std::size_t level = 0; level < path.ends.size(); ++level) {
+      const auto known = store->key_ids.find(path.FoldedPrefix(level));
       if (known != store->key_ids.end()) {
         id = known->second;
         continue;
@@ -809,10 +997,10 @@ struct TRegistry::Impl {
       Statement find(store->db.get(),
                      "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2",
                      &store->find_key);
-      find.Bind(1, id).Bind(2, folded);
+      find.Bind(1, id).Bind(2, path.FoldedLevel(level));
       if (!find.Step("查找注册表键失败")) return std::nullopt;
       id = find.Int(0);
-      store->key_ids.emplace(folded_path, id);
+      store->key_ids.emplace(path.FoldedPrefix(level), id);
     }
     return id;
   }
@@ -822,7 +1010,7 @@ struct TRegistry::Impl {
   std::int64_t KeyId(const AnsiString& name) {
     Db(name);
     if (generation != store->generation) {
-      const std::optional<std::int64_t> id = Find(levels);
+      const std::optional<std::int64_t> id = Find(path);
       if (!id) {
         throw Sysutils::ERegistryError(AnsiFromUtf8("访问注册表值" + Where(name) +
                                                     "失败：键已不存在（" + StoreName(store->path) +
@@ -834,19 +1022,19 @@ struct TRegistry::Impl {
     return *key;
   }
 
-  std::int64_t Create(const std::vector<std::u16string>& path) {
+  std::int64_t Create(const KeyPath& path) {
     sqlite3* db = store->db.get();
     Transaction transaction(*store, true);
     std::int64_t id = kHiveKeyId;
-    for (const auto& level : path) {
+    for (std::size_t level = 0; level < path.ends.size(); ++level) {
       Statement find(db, "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
-      find.Bind(1, id).Bind(2, Folded(level));
+      find.Bind(1, id).Bind(2, path.FoldedLevel(level));
       if (find.Step("查找注册表键失败")) {
         id = find.Int(0);
         continue;
       }
       Statement insert(db, "INSERT INTO registry_key (parent, name, folded) VALUES (?1, ?2, ?3)");
-      insert.Bind(1, id).Bind(2, Utf8FromWide(level)).Bind(3, Folded(level));
+      insert.Bind(1, id).Bind(2, path.Name(level)).Bind(3, path.FoldedLevel(level));
       insert.Step("创建注册表键失败");
       id = Sqlite().last_insert_rowid(db);
     }
@@ -855,19 +1043,18 @@ struct TRegistry::Impl {
   }
 
   // The type and text of value `name` of the open key, inside a transaction;
-  // nothing when there is no such value.
-  struct Stored {
-    std::uint32_t type;
-    int column_type;
-    std::int64_t number;
-    std::string text;
-  };
+  // nothing when there is no such value. From the values kept since the open
+  // while they hold.
   std::optional<Stored> Lookup(const AnsiString& name) {
     const std::int64_t id = KeyId(name);
+    std::pair<std::int64_t, std::string> wanted(id, FoldedName(name));
+    const auto kept = store->values.find(wanted);
+    if (kept != store->values.end()) return kept->second;
+    if (store->values_complete) return std::nullopt;
     Statement find(store->db.get(),
                    "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
                    &store->value);
-    find.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+    find.Bind(1, id).Bind(2, wanted.second);
     if (!find.Step([&] { return "读取注册表值" + Where(name) + "失败"; })) return std::nullopt;
     return Stored{static_cast<std::uint32_t>(find.Int(0)), find.ColumnType(1), find.Int(1),
                   find.Text(1)};
@@ -906,7 +1093,7 @@ struct TRegistry::Impl {
                        "INSERT INTO registry_value (key, name, folded, type, data) "
                        "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (key, folded) "
                        "DO UPDATE SET type = excluded.type, data = excluded.data");
-      upsert.Bind(1, id).Bind(2, Utf8FromWide(wide)).Bind(3, Folded(wide)).Bind(4, type);
+      upsert.Bind(1, id).Bind(2, Utf8FromWide(wide)).Bind(3, FoldedName(name)).Bind(4, type);
       bind_data(upsert);
       upsert.Step("写入");
       transaction.Commit();
@@ -933,8 +1120,8 @@ TRegistry::~TRegistry() {
 
 bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
   CloseKey();
-  auto levels = KeyPathLevels(key);
-  if (!levels) return false;
+  std::optional<KeyPath> path = ParseKeyPath(key);
+  if (!path) return false;
   const std::lock_guard lock(StoreMutex());
   try {
     // Opened only now, so that a run that reads no setting never touches the
@@ -945,10 +1132,10 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
     if (store) {
       // A kept id costs no read here; the use that follows checks it in its
       // own transaction.
-      id = impl_->FindKept(*levels);
+      id = impl_->FindKept(*path);
       if (!id) {
         Transaction transaction(*store, false);
-        id = impl_->Find(*levels);
+        id = impl_->Find(*path);
         transaction.Commit();
       }
     }
@@ -959,7 +1146,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
         return false;
       }
       impl_->store = store;
-      id = impl_->Create(*levels);
+      id = impl_->Create(*path);
     }
     if (!id) {
       impl_->store.reset();
@@ -967,7 +1154,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool can_create) {
     }
     impl_->key = id;
     impl_->generation = store->generation;
-    impl_->levels = std::move(*levels);
+    impl_->path = std::move(*path);
     impl_->key_path = key;
     return true;
   } catch (const ERegistryUnreadable& error) {
@@ -988,7 +1175,7 @@ void TRegistry::CloseKey() {
   const std::lock_guard lock(StoreMutex());
   impl_->store.reset();
   impl_->key.reset();
-  impl_->levels.clear();
+  impl_->path = KeyPath();
   impl_->key_path = AnsiString();
   impl_->read_only = false;
 }
@@ -1007,7 +1194,7 @@ RegDataType TRegistry::GetDataType(const AnsiString& name) const {
       Statement find(impl_->store->db.get(),
                      "SELECT type FROM registry_value WHERE key = ?1 AND folded = ?2",
                      &impl_->store->value_type);
-      find.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+      find.Bind(1, id).Bind(2, FoldedName(name));
       if (find.Step("读取注册表值失败")) {
         kind = KindOfTypeCode(static_cast<std::uint32_t>(find.Int(0)));
       }
@@ -1046,7 +1233,7 @@ auto ReadStringAs(TRegistry::Impl& impl, const AnsiString& name, Convert&& conve
     const std::lock_guard lock(StoreMutex());
     impl.Db(name);
     Transaction transaction(*impl.store, false);
-    const std::optional<TRegistry::Impl::Stored> stored = impl.Lookup(name);
+    const std::optional<Stored> stored = impl.Lookup(name);
     const std::optional<std::string_view> text = TRegistry::Impl::StringOf(stored);
     if (!text) {
       throw Sysutils::ERegistryError(
@@ -1073,7 +1260,7 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
     const std::lock_guard lock(StoreMutex());
     impl_->Db(name);
     Transaction transaction(*impl_->store, false);
-    const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+    const std::optional<Stored> stored = impl_->Lookup(name);
     if (!stored) {
       throw Sysutils::ERegistryError(AnsiFromUtf8("注册表值" + impl_->Where(name) + "不存在"),
                                      kRegistryNoValue, {name, impl_->key_path});
@@ -1099,7 +1286,7 @@ std::vector<TRegistry::Value> TRegistry::ReadValues(const std::vector<AnsiString
     Transaction transaction(*impl_->store, false);
     std::vector<Value> values(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::optional<Impl::Stored> stored = impl_->Lookup(names[i]);
+      const std::optional<Stored> stored = impl_->Lookup(names[i]);
       if (!stored) continue;
       Value& value = values[i];
       value.kind = KindOfTypeCode(stored->type);
@@ -1141,7 +1328,7 @@ AnsiString TRegistry::ExchangeString(const AnsiString& name, const AnsiString& v
   impl_->Write(
       name, kRegSz, [&](Statement& s) { s.Bind(5, text); },
       [&] {
-        const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+        const std::optional<Stored> stored = impl_->Lookup(name);
         const std::optional<std::string_view> previous_text = Impl::StringOf(stored);
         previous = previous_text ? AnsiFromUtf8(*previous_text) : AnsiString();
         return accept(previous);
@@ -1154,7 +1341,7 @@ int TRegistry::ExchangeInteger(const AnsiString& name, int value) {
   impl_->Write(
       name, kRegDword, [&](Statement& s) { s.Bind(5, std::int64_t{value}); },
       [&] {
-        const std::optional<Impl::Stored> stored = impl_->Lookup(name);
+        const std::optional<Stored> stored = impl_->Lookup(name);
         if (stored && KindOfTypeCode(stored->type) == RegDataType::kInteger &&
             stored->column_type == SQLITE_INTEGER && stored->number >= INT32_MIN &&
             stored->number <= INT32_MAX) {
@@ -1177,7 +1364,7 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
     bool deleted = false;
     {
       Statement remove(db, "DELETE FROM registry_value WHERE key = ?1 AND folded = ?2");
-      remove.Bind(1, id).Bind(2, Folded(WideFromAnsi(name.view())));
+      remove.Bind(1, id).Bind(2, FoldedName(name));
       remove.Step("删除注册表值失败");
       deleted = Sqlite().changes(db) > 0;
     }

@@ -151,6 +151,64 @@ TEST_F(RegistryTest, KeysFoundAtOpenAndLaterAreEachTheirOwn) {
   }
 }
 
+// The open reads the store's first rows (keys and values) at once: values
+// beyond them (by count or by size) are looked up, a value another process
+// changes afterwards is read anew, names written by other programs in their
+// folded form match, and a store left in WAL mode by an earlier version is
+// still recognised.
+TEST_F(RegistryTest, ValuesReadAtOpenAndBeyondThem) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Large", true));
+    registry.WriteString("large", std::string(100000, 'x'));
+    registry.WriteString("after", "found");
+  }
+  Reconnect();
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("SOFTWARE\\Large"));
+    EXPECT_EQ(registry.ReadString("after"), "found");
+    EXPECT_EQ(registry.ReadString("large").Length(), 100000);
+  }
+  for (const char* key : {"SOFTWARE\\Big", "SOFTWARE\\Small", "SOFTWARE\\Case"}) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+  }
+  Sql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+      "INSERT INTO registry_value (key, name, folded, type, data) "
+      "SELECT (SELECT id FROM registry_key WHERE folded = 'BIG'), 'v' || i, 'V' || i, 4, i FROM n;"
+      "INSERT INTO registry_value (key, name, folded, type, data) "
+      "SELECT id, 'v0', 'V0', 1, 'small' FROM registry_key WHERE folded = 'SMALL';"
+      "INSERT INTO registry_value (key, name, folded, type, data) "
+      "SELECT id, 'Àÿāľσςёａ', 'ÀŸĀĽΣΣЁＡ', 1, 'folded' FROM registry_key WHERE folded = 'CASE';");
+  for (const bool wal : {false, true}) {
+    SCOPED_TRACE(wal);
+    const int base = wal ? 1000 : 0;  // the first round's change below
+    if (wal) Sql("PRAGMA journal_mode = WAL");
+    Reconnect();
+    {
+      const RegistryReadsTogether together;
+      TRegistry big;
+      ASSERT_TRUE(big.OpenKeyReadOnly("software\\big"));
+      const std::vector<TRegistry::Value> values = big.ReadValues({"v0", "V299", "v300"});
+      EXPECT_EQ(values[0].integer, base);
+      EXPECT_EQ(values[1].integer, base + 299);
+      EXPECT_EQ(values[2].kind, RegDataType::kNone);
+      TRegistry small;
+      ASSERT_TRUE(small.OpenKeyReadOnly("SOFTWARE\\SMALL"));
+      EXPECT_EQ(small.ReadString("V0"), "small");
+      TRegistry folded;
+      ASSERT_TRUE(folded.OpenKeyReadOnly("software\\case"));
+      EXPECT_EQ(Utf8FromAnsi(folded.ReadString(N("àŸĀĽΣσЁＡ")).view()), "folded");
+    }
+    Sql("UPDATE registry_value SET data = data + 1000 WHERE type = 4 AND name IN ('v0', 'v299')");
+    TRegistry big;
+    ASSERT_TRUE(big.OpenKeyReadOnly("SOFTWARE\\Big"));
+    EXPECT_EQ(big.ReadInteger("v0"), base + 1000);
+    EXPECT_EQ(big.ReadInteger("v299"), base + 1299);
+  }
+}
+
 TEST_F(RegistryTest, KindsWrittenByOtherProgramsAreUnreadable) {
   {
     TRegistry registry;

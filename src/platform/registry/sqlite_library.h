@@ -26,6 +26,7 @@ struct SqliteLibrary {
   decltype(&::sqlite3_errmsg) errmsg;
   decltype(&::sqlite3_extended_errcode) extended_errcode;
   decltype(&::sqlite3_exec) exec;
+  decltype(&::sqlite3_file_control) file_control;
   decltype(&::sqlite3_prepare_v2) prepare_v2;
   decltype(&::sqlite3_finalize) finalize;
   decltype(&::sqlite3_reset) reset;

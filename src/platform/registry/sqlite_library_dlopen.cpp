@@ -29,6 +29,7 @@ const SqliteLibrary* Open() {
                         Resolve(library, "sqlite3_errmsg", functions.errmsg) &&
                         Resolve(library, "sqlite3_extended_errcode", functions.extended_errcode) &&
                         Resolve(library, "sqlite3_exec", functions.exec) &&
+                        Resolve(library, "sqlite3_file_control", functions.file_control) &&
                         Resolve(library, "sqlite3_prepare_v2", functions.prepare_v2) &&
                         Resolve(library, "sqlite3_finalize", functions.finalize) &&
                         Resolve(library, "sqlite3_reset", functions.reset) &&

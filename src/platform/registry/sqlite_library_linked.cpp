@@ -10,7 +10,7 @@ constexpr SqliteLibrary kLinked{
     &::sqlite3_open_v2,      &::sqlite3_close_v2,       &::sqlite3_busy_timeout,
     &::sqlite3_db_readonly,  &::sqlite3_db_release_memory, &::sqlite3_errmsg,
     &::sqlite3_extended_errcode,
-    &::sqlite3_exec,         &::sqlite3_prepare_v2,     &::sqlite3_finalize,
+    &::sqlite3_exec,         &::sqlite3_file_control,   &::sqlite3_prepare_v2,     &::sqlite3_finalize,
     &::sqlite3_reset,        &::sqlite3_clear_bindings, &::sqlite3_bind_int64,
     &::sqlite3_bind_text,    &::sqlite3_bind_blob64,    &::sqlite3_step,
     &::sqlite3_column_type,  &::sqlite3_column_int64,   &::sqlite3_column_text,

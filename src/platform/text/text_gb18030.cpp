@@ -134,6 +134,14 @@ std::string Utf8FromAnsi(std::string_view narrow) {
   std::string utf8;
   utf8.reserve(narrow.size() * 3 / 2 + 4);
   for (std::size_t at = 0; at < narrow.size();) {
+    // A run of ASCII (the Latin parts of key paths and file names) as it is.
+    std::size_t ascii = at;
+    while (ascii < narrow.size() && static_cast<unsigned char>(narrow[ascii]) < 0x80) ++ascii;
+    if (ascii > at) {
+      utf8.append(narrow, at, ascii - at);
+      at = ascii;
+      continue;
+    }
     const std::string_view rest = narrow.substr(at);
     const Gb18030Character c = DecodeGb18030(rest);
     if (c.length > 0) {

@@ -13,6 +13,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -25,6 +26,7 @@
 #include "platform/text/text.h"
 #include "platform/xml/xml_backend.h"
 #include "platform/xml/xml_document.h"
+#include "platform/xml/xml_parse_arena.h"
 #include "platform/xml/xml_source.h"
 #include "platform/xml/xml_source_support.h"
 #include "sbrep/sysutils.h"
@@ -132,25 +134,28 @@ class NameTable {
 
   static Key KeyOf(const char* name) {
     Key key;
-    key.length = std::strlen(name);
-    if (key.length >= 8) {
-      std::memcpy(&key.head, name, 8);
-      std::memcpy(&key.tail, name + key.length - 8, 8);
-    } else {
-      for (std::size_t i = 0; i < key.length; ++i) {
-        key.head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-      }
+    // Most names are shorter than eight bytes: their bytes are gathered while
+    // their end is looked for, and only a longer name is measured by strlen.
+    std::size_t length = 0;
+    for (; length < 8 && name[length]; ++length) {
+      key.head |= std::uint64_t{static_cast<unsigned char>(name[length])} << (8 * length);
     }
+    if (length == 8) {
+      length += std::strlen(name + 8);
+      std::memcpy(&key.tail, name + length - 8, 8);
+    }
+    key.length = length;
+    // The high half of a product depends on every bit below it.
     const std::uint64_t mixed =
-        (key.head * 0x9E3779B97F4A7C15ull) ^ ((key.tail + key.length) * 0xC2B2AE3D27D4EB4Full);
-    key.hash = static_cast<std::uint32_t>(mixed >> 32) ^ static_cast<std::uint32_t>(mixed);
+        (key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full + key.length)) * 0x9E3779B97F4A7C15ull;
+    key.hash = static_cast<std::uint32_t>(mixed >> 32);
     return key;
   }
 
   // The index of `name` (of `key`) in `names`, appended there when new.
   std::uint32_t Find(std::string_view name, const Key& key, std::vector<std::u16string>& names) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    for (std::size_t at = key.hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+    if (count_ == grow_at_) Grow();
+    for (std::size_t at = key.hash & mask_;; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
       if (slot.index == kEmpty) {
         slot = {key, static_cast<std::uint32_t>(names.size()),
@@ -179,17 +184,38 @@ class NameTable {
   void Grow() {
     std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
     old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    grow_at_ = slots_.size() / 2;  // at most half full
     for (const Slot& slot : old) {
       if (slot.index == kEmpty) continue;
-      std::size_t at = slot.key.hash & (slots_.size() - 1);
-      while (slots_[at].index != kEmpty) at = (at + 1) & (slots_.size() - 1);
+      std::size_t at = slot.key.hash & mask_;
+      while (slots_[at].index != kEmpty) at = (at + 1) & mask_;
       slots_[at] = slot;
     }
   }
 
   std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
   std::size_t count_ = 0;
+  std::size_t grow_at_ = 0;
   std::string pool_;
+};
+
+// A stack of at most N entries, held in place: the open elements, which the
+// parse never lets be more than the deepest nesting it accepts.
+template <typename T, std::size_t N>
+class FixedStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  T& back() { return items_[size_ - 1]; }
+  const T& back() const { return items_[size_ - 1]; }
+  void push_back(const T& item) { items_[size_++] = item; }
+  void pop_back() { --size_; }
+
+ private:
+  T items_[N];
+  std::size_t size_ = 0;
 };
 
 // What Guarded throws when a parse that stands in for the input side's check
@@ -199,6 +225,18 @@ struct NeedsCheck {};
 void OnComment(void* data, const XML_Char* comment);
 
 // Builds the Storage from expat's events.
+//
+// Text is taken one of two ways. In most sources no reference and no CR
+// stands anywhere, and then every piece of character data expat would report
+// is the source's bytes between two pieces of markup: such a source is parsed
+// without a character data handler, and each run of text is cut from the
+// source when the markup that ends it is reported. Character data holds no
+// `<`, so that markup begins at the first `<` after the end of the markup
+// before; where a tag ends follows from its name unless it has attributes or
+// blanks, and only then, or for a comment, a processing instruction or a CDATA
+// section, is expat asked where its event stands. In any other source expat
+// reports the character data and the pieces go into the text pool as they come
+// (CharacterData).
 class TreeBuilder {
  public:
   TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
@@ -208,7 +246,10 @@ class TreeBuilder {
         path_(path),
         source_(source),
         source_is_verbatim_(xml_source_support::FindByte(source, 0, '\r') == source.size()),
+        text_from_source_(source_is_verbatim_ &&
+                          xml_source_support::FindByte(source, 0, '&') == source.size()),
         outline_(outline),
+        has_outline_(!outline_.empty()),
         checked_(checked) {
     // Room for what a typical filing keeps (a node per 12 bytes of source, a
     // byte of text per four), so that the arrays are not grown and copied
@@ -217,7 +258,6 @@ class TreeBuilder {
     storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
     storage_.names.reserve(64);
     pending_.reserve(64);
-    open_.reserve(16);
   }
 
   void StartElement(const char* name, const char** attributes) {
@@ -240,11 +280,21 @@ class TreeBuilder {
       ++skipped_depth_;
       return;
     }
-    if (in_run_) FlushText();
+    std::size_t at = kNoOffset;
+    if (text_from_source_) {
+      if (CuttingText()) {
+        bool text = false;
+        at = NextMarkup(text);
+        if (text) AddRun(at);
+      }
+    } else if (in_run_) {
+      FlushText();
+    }
     const std::string_view utf8_name(name, length);
     OpenElement element{static_cast<std::uint32_t>(pending_.size()),
-                        name_table_.Find(utf8_name, key, storage_.names), kWhole, 0};
-    if (!outline_.empty()) {
+                        name_table_.Find(utf8_name, key, storage_.names),
+                        static_cast<std::uint32_t>(length), kWhole, 0};
+    if (has_outline_) {
       const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
       if (!parent || parent->keep == kOnPath) {
         bool ends = false;
@@ -257,8 +307,23 @@ class TreeBuilder {
     if (element.keep == kNameOnly) {
       skipping_ = true;
       ReportText(false);
-    } else if (!outline_.empty()) {
+    } else if (has_outline_) {
       ReportText(element.keep == kWhole);
+    }
+    if (text_from_source_ && reporting_text_) {
+      // Entering what is kept, the tag's place is asked for once.
+      if (at == kNoOffset) at = EventOffset();
+      // "<name>", "<name/>", or a tag with attributes or blanks.
+      const char after_name = source_[at + 1 + length];
+      if (after_name == '>') {
+        text_from_ = at + 2 + length;
+      } else if (after_name == '/') {
+        text_from_ = at + 3 + length;
+        in_empty_tag_ = true;
+      } else {
+        text_from_ = EventEnd(at);
+        in_empty_tag_ = source_[text_from_ - 2] == '/';
+      }
     }
   }
 
@@ -268,11 +333,31 @@ class TreeBuilder {
       return;
     }
     skipping_ = false;
-    if (in_run_) FlushText();
-    const std::uint32_t name = open_.back().name;
-    const std::size_t first_pending = open_.back().first_pending;
-    open_.pop_back();
-    if (!outline_.empty() && !open_.empty()) ReportText(open_.back().keep == kWhole);
+    const OpenElement& open = open_.back();
+    if (!text_from_source_) {
+      if (in_run_) FlushText();
+    } else if (reporting_text_) {
+      if (in_empty_tag_) {
+        in_empty_tag_ = false;  // "<name/>" has ended where text_from_ stands
+      } else {
+        bool text = false;
+        const std::size_t at = NextMarkup(text);
+        if (text) {
+          if (open.first_pending == pending_.size() && open_.size() > 1) {
+            // Most often: a value, the one text of an element below the
+            // document element, goes to the node array at once.
+            const std::string_view run(source_.data() + text_from_, at - text_from_);
+            text_from_ = EndTagEnd(at, open.name_length);
+            return EndValue(run);
+          }
+          AddRun(at);
+        }
+        text_from_ = EndTagEnd(at, open.name_length);
+      }
+    }
+    const std::uint32_t name = open.name;
+    const std::size_t first_pending = open.first_pending;
+    CloseElement();
     std::vector<XmlNode::Impl>& nodes = storage_.nodes;
     const std::size_t first = nodes.size();
     const std::size_t count = pending_.size() - first_pending;
@@ -299,14 +384,15 @@ class TreeBuilder {
     }
   }
 
-  // Character data goes straight into the text pool: a run of it that turns
-  // out to be whitespace only is taken back out when the run ends. Whitespace
-  // at the start of a run is not even copied while it stands in the source as
-  // it is reported (no reference, and no CR to be turned into LF): it is taken
-  // from the source when text follows it, which in an indented file it rarely
-  // does. A comment ends a run as any markup does; expat reports comments only
-  // while a run holds text (a comment handler makes it copy every comment),
-  // and before that a comment shows as a gap between two pieces of the run.
+  // Character data, when expat reports it, goes straight into the text pool:
+  // a run of it that turns out to be whitespace only is taken back out when the
+  // run ends. Whitespace at the start of a run is not even copied while it
+  // stands in the source as it is reported (no reference, and no CR to be
+  // turned into LF): it is taken from the source when text follows it, which in
+  // an indented file it rarely does. A comment ends a run as any markup does;
+  // expat reports comments only while a run holds text (a comment handler
+  // makes it copy every comment), and before that a comment shows as a gap
+  // between two pieces of the run.
   void CharacterData(std::string_view data) {
     if (open_.empty()) return;  // whitespace around the document element
     std::string& pool = storage_.text;
@@ -323,7 +409,7 @@ class TreeBuilder {
       pool.append(data);
       return;
     }
-    const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+    const std::size_t at = EventOffset();
     const auto count = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
     if (in_run_ && at != run_end_) FlushText();  // a comment came between
     if (!in_run_) StartRun(pool.size());
@@ -342,12 +428,27 @@ class TreeBuilder {
   }
 
   void StartCdata() {
+    if (text_from_source_) {
+      const std::size_t at = EventOffset();
+      CutText(at);
+      cdata_begin_ = EventEnd(at);
+      return;
+    }
     if (in_run_) FlushText();
     in_cdata_ = true;
     run_start_ = storage_.text.size();
   }
 
   void EndCdata() {
+    if (text_from_source_) {
+      // The section's content stands in the source as it is.
+      const std::size_t at = EventOffset();
+      run_start_ = storage_.text.size();
+      storage_.text.append(source_, cdata_begin_, at - cdata_begin_);
+      AddText(kCdata);
+      text_from_ = EventEnd(at);
+      return;
+    }
     in_cdata_ = false;
     AddText(kCdata);
   }
@@ -355,7 +456,15 @@ class TreeBuilder {
   // A comment or a processing instruction is no node, but it ends a run of text
   // as it does in a DOM, so that both backends show the same children.
   void Break() {
-    if (in_run_) FlushText();
+    if (text_from_source_) {
+      if (CuttingText()) {
+        const std::size_t at = EventOffset();
+        CutText(at);
+        text_from_ = EventEnd(at);
+      }
+    } else if (in_run_) {
+      FlushText();
+    }
   }
 
   void ProcessingInstruction(const char* target) {
@@ -376,6 +485,7 @@ class TreeBuilder {
  private:
   static constexpr std::size_t kReservedNodes = 8192;
   static constexpr std::size_t kReservedText = 16384;
+  static constexpr std::size_t kNoOffset = ~std::size_t{0};
   enum Keep : std::uint8_t {
     kWhole,     // the element and everything below it
     kOnPath,    // on the way to what is kept whole: its child nodes
@@ -384,21 +494,120 @@ class TreeBuilder {
   struct OpenElement {
     std::uint32_t first_pending;  // where its children begin in pending_
     std::uint32_t name;
+    std::uint32_t name_length;  // in bytes
     Keep keep;
     std::uint32_t paths;  // for kOnPath: the outline's paths it is on
   };
 
-  // Text is reported only where it is kept (inside what an outline keeps
-  // whole): elsewhere expat neither copies nor passes it on. The content of an
+  // Text is taken only where it is kept (inside what an outline keeps whole):
+  // elsewhere expat neither copies nor passes it on. The content of an
   // element kept by its name alone is parsed without being reported at all.
   void ReportText(bool on);
 
+  // Where the event being reported starts in the source, and where it ends.
+  std::size_t EventOffset() const {
+    return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_));
+  }
+  std::size_t EventEnd(std::size_t offset) const {
+    return offset + static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+  }
+
+  // Text is cut from the source inside an element whose text is kept.
+  bool CuttingText() const { return reporting_text_ && !open_.empty(); }
+
+  // Where the markup being reported begins: the first `<` from the end of the
+  // markup before; `text` tells whether the run of character data before it
+  // holds more than whitespace (a byte above 0x20: in text the parser accepts,
+  // whitespace is space, tab, LF and CR). Mostly the `<` is right there, else
+  // after a value or an indent, looked for eight bytes at a time.
+  std::size_t NextMarkup(bool& text) const {
+    const char* const data = source_.data();
+    std::size_t at = text_from_;
+    if (data[at] != '<') {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+      constexpr std::uint64_t kLess = kOnes * '<';
+      constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+      std::uint64_t above = 0;  // top bits of the bytes above 0x20
+      for (;; at += 8) {
+        if (at + 8 > source_.size()) {
+          for (; data[at] != '<'; ++at) above |= static_cast<unsigned char>(data[at]) > 0x20;
+          break;
+        }
+        std::uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        const std::uint64_t x = word ^ kLess;
+        // The lowest byte flagged is the first `<`: a wrong flag sits only
+        // above a true one. A byte above 0x20 sets its top bit in the sum or
+        // in itself; a carry out of a byte comes only from such a byte.
+        const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+        const std::uint64_t big = ((word + 0x5F5F5F5F5F5F5F5Full) | word) & kHighs;
+        if (found != 0) {
+          const int bit = __builtin_ctzll(found);  // the top bit of the `<`
+          above |= big & ((std::uint64_t{1} << (bit - 7)) - 1);
+          at += static_cast<std::size_t>(bit) / 8;
+          break;
+        }
+        above |= big;
+      }
+      text = above != 0;
+    }
+    assert(at == EventOffset());
+    return at;
+  }
+
+  // Where the end tag of an element whose name has `name_length` bytes ends:
+  // "</name>", or blanks before the `>`.
+  std::size_t EndTagEnd(std::size_t at, std::size_t name_length) const {
+    return source_[at + 2 + name_length] == '>' ? at + 3 + name_length : EventEnd(at);
+  }
+
+  // The source from the end of the last markup to `at`, where markup begins,
+  // is a run of character data: a text node unless it is whitespace only.
+  void CutText(std::size_t at) {
+    if (at != text_from_ && !IsBlankOnly(std::string_view(source_.data() + text_from_,
+                                                          at - text_from_))) {
+      AddRun(at);
+    }
+  }
+  // That run, known to hold text.
+  void AddRun(std::size_t at) {
+    run_start_ = storage_.text.size();
+    storage_.text.append(source_, text_from_, at - text_from_);
+    AddText(kText);
+  }
+
+  // The end of an element whose one child is the text `run`: the text goes to
+  // the node array, and the element, its first child there, to its parent's.
+  void EndValue(std::string_view run) {
+    const OpenElement& open = open_.back();
+    std::string& pool = storage_.text;
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t text_at = pool.size();
+    pool.append(run);
+    Check(pool.size());
+    const std::size_t text_node = nodes.size();
+    Check(text_node);
+    nodes.push_back({kText << kKindShift, static_cast<std::uint32_t>(text_at),
+                     static_cast<std::uint32_t>(run.size())});
+    pending_.push_back(
+        {(kElement << kKindShift) | open.name, static_cast<std::uint32_t>(text_node), 1});
+    CloseElement();
+  }
+
+  // The innermost element is no longer open; text is reported as its parent
+  // needs.
+  void CloseElement() {
+    open_.pop_back();
+    if (has_outline_ && !open_.empty()) ReportText(open_.back().keep == kWhole);
+  }
+
   // The model addresses nodes and text with 32-bit indexes.
   void Check(std::size_t index) const {
-    if (index >= kMaxIndex) {
-      throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
-                                kSourceTooComplex, {path_});
-    }
+    if (index >= kMaxIndex) [[unlikely]] ThrowTooLarge();
+  }
+  [[noreturn]] void ThrowTooLarge() const {
+    throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
+                              kSourceTooComplex, {path_});
   }
 
   // Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
@@ -463,10 +672,13 @@ class TreeBuilder {
   const std::string& source_;  // the text being parsed
   // Without a CR, character data without references is the source's bytes.
   bool source_is_verbatim_;
+  // Without a reference either, all of it is: text is cut from the source.
+  bool text_from_source_;
   OutlinePaths outline_;
+  bool has_outline_;
   bool checked_;
   NameTable name_table_;
-  std::vector<OpenElement> open_;
+  FixedStack<OpenElement, kMaxElementDepth> open_;
   std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
   bool in_run_ = false;                 // character data since the last markup is in the pool
   bool run_has_text_ = false;           // and it is more than whitespace
@@ -476,7 +688,13 @@ class TreeBuilder {
   // Whitespace at the start of the run, where it stands in the source, not yet copied.
   std::size_t blank_begin_ = 0;
   std::size_t blank_end_ = 0;
-  bool reporting_text_ = true;     // the character data handlers are set
+  // Text cut from the source: where the last markup ended, whether that was a
+  // start tag "<name/>" whose end is still to be reported, and where the
+  // content of the open CDATA section begins.
+  std::size_t text_from_ = 0;
+  bool in_empty_tag_ = false;
+  std::size_t cdata_begin_ = 0;
+  bool reporting_text_ = true;     // text is reported or cut where it stands
   bool skipping_ = false;          // inside an element kept by its name alone
   std::size_t skipped_depth_ = 0;  // elements open inside it
 };
@@ -526,18 +744,28 @@ void OnComment(void* data, const XML_Char*) {
 void TreeBuilder::ReportText(bool on) {
   if (on == reporting_text_) return;
   reporting_text_ = on;
-  XML_SetCharacterDataHandler(parser_, on ? OnCharacterData : nullptr);
+  if (text_from_source_) {
+    // Only markup that ends a run is reported: CDATA sections and comments.
+    XML_SetCommentHandler(parser_, on ? OnComment : nullptr);
+  } else {
+    XML_SetCharacterDataHandler(parser_, on ? OnCharacterData : nullptr);
+  }
   XML_SetCdataSectionHandler(parser_, on ? OnStartCdata : nullptr, on ? OnEndCdata : nullptr);
 }
 
 void TreeBuilder::InstallHandlers(XML_Parser parser) {
+  const TreeBuilder& builder = *static_cast<ParseContext*>(XML_GetUserData(parser))->builder;
   XML_SetElementHandler(
       parser,
       [](void* data, const XML_Char* name, const XML_Char** attributes) {
         Guarded(data, [&](TreeBuilder& b) { b.StartElement(name, attributes); });
       },
       [](void* data, const XML_Char*) { Guarded(data, [](TreeBuilder& b) { b.EndElement(); }); });
-  XML_SetCharacterDataHandler(parser, OnCharacterData);
+  if (builder.text_from_source_) {
+    XML_SetCommentHandler(parser, OnComment);
+  } else {
+    XML_SetCharacterDataHandler(parser, OnCharacterData);
+  }
   XML_SetCdataSectionHandler(parser, OnStartCdata, OnEndCdata);
   XML_SetProcessingInstructionHandler(
       parser, [](void* data, const XML_Char* target, const XML_Char*) {
@@ -595,11 +823,6 @@ ParserPosition PositionInParsedText(std::string_view text, std::size_t offset) {
   }
   return position;
 }
-
-struct ParserFree {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-using ParserHandle = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree>;
 
 class ExpatDocument : public XmlDocument {
  public:
@@ -707,7 +930,7 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
                                       const XmlOutline& outline, bool checked,
                                       std::exception_ptr& failure) {
   // The text is UTF-8 whatever the source was: the parser is told so.
-  ParserHandle parser(XML_ParserCreate("UTF-8"));
+  ParserHandle parser(CreateParserWithArena("UTF-8"));
   if (!parser) throw std::bad_alloc();
   auto storage = std::make_unique<Storage>();
   TreeBuilder builder(parser.get(), *storage, path, text, outline, checked);

@@ -94,11 +94,24 @@ bool IsBlank(const AnsiString& text) {
   return true;
 }
 
-// One value of the file name and where it came from, for the dry run.
+// One value of the file name and where it came from, for the dry run: the
+// origin's text is composed only when the dry run says it.
 struct Resolved {
   AnsiString value;
-  AnsiString origin;
+  Message origin = Message::kFromNowhere;  // kFromOption, kFromStore, kFromClock, kFromDefault
+  std::string_view option = {};            // the option, for kFromOption
 };
+
+AnsiString OriginText(const Resolved& resolved) {
+  switch (resolved.origin) {
+    case Message::kFromOption:
+      return Text(Message::kFromOption, {AnsiString(resolved.option)});
+    case Message::kFromStore:
+      return Text(Message::kFromStore, {StoreNote()});
+    default:
+      return Text(resolved.origin);
+  }
+}
 
 // What the export is about to use for the file name and the document, as the
 // user gave it or the settings hold it; the warnings about it are said before
@@ -122,13 +135,13 @@ Resolved ResolvePeriodPart(const std::optional<std::pair<int, int>>& period, boo
                            int& number, bool& invalid) {
   if (period) {
     number = is_year ? period->first : period->second;
-    return {AnsiString(std::to_string(number)), Text(Message::kFromOption, {"--period"})};
+    return {AnsiString(std::to_string(number)), Message::kFromOption, "--period"};
   }
   if (stored.kind == RegDataType::kInteger) {
     number = stored.integer;
     // No file name can mean month 13: the export fails (below) instead.
     if (!is_year && (number < 1 || number > 12)) invalid = true;
-    return {AnsiString(std::to_string(number)), Text(Message::kFromStore, {StoreNote()})};
+    return {AnsiString(std::to_string(number)), Message::kFromStore};
   }
   number = clock_value;
   if (stored.kind != RegDataType::kNone) {
@@ -145,17 +158,17 @@ Resolved ResolvePeriodPart(const std::optional<std::pair<int, int>>& period, boo
     Warn(Text(Message::kPeriodFromClock, {setting, AnsiString(std::to_string(clock_value)),
                                           StoreNote(), RegPutInteger(setting, clock_value)}));
   }
-  return {AnsiString(std::to_string(number)), Text(Message::kFromClock)};
+  return {AnsiString(std::to_string(number)), Message::kFromClock};
 }
 
 // `stored`: the setting as the store holds it (read only without the option).
 std::optional<Resolved> ResolveText(const ParsedArguments& parsed, std::string_view option,
                                     const StoredValue& stored) {
   if (std::optional<AnsiString> given = parsed.Value(option)) {
-    return Resolved{*given, Text(Message::kFromOption, {AnsiString(option)})};
+    return Resolved{*given, Message::kFromOption, option};
   }
   if (stored.kind == RegDataType::kString || stored.kind == RegDataType::kExpandString) {
-    return Resolved{stored.text, Text(Message::kFromStore, {StoreNote()})};
+    return Resolved{stored.text, Message::kFromStore};
   }
   return std::nullopt;
 }
@@ -188,7 +201,7 @@ Plan MakePlan(const ParsedArguments& parsed, const std::optional<std::pair<int, 
   } else {
     host::OverriddenHostSettings none(host::RegistryHostSettings());
     plan.namespace_base = {platform::AnsiFromWide(host::ReadNamespaceBase(none)),
-                           Text(Message::kFromDefault)};
+                           Message::kFromDefault};
   }
   return plan;
 }
@@ -378,9 +391,9 @@ int RunExportCommand(const std::vector<AnsiString>& args) {
   if (outcome.status == ExportOutcome::Status::kWouldWrite) {
     PrintOut(Text(Message::kDryRunWould, {outcome.path}));
     const auto setting = [](const AnsiString& label, const std::optional<Resolved>& value) {
-      PrintOut(
-          Text(Message::kDryRunSetting, {label, value ? value->value : AnsiString(),
-                                         value ? value->origin : Text(Message::kFromNowhere)}));
+      PrintOut(Text(Message::kDryRunSetting,
+                    {label, value ? value->value : AnsiString(),
+                     value ? OriginText(*value) : Text(Message::kFromNowhere)}));
     };
     setting(names.holder_name, plan.name);
     setting(names.holder_code, plan.code);
