@@ -231,6 +231,32 @@ void BM_LoadReadCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReadCompose)->Unit(benchmark::kMicrosecond);
 
+// The loaded filing read by both readers, and the document composed from
+// what they read: the two steps between the load and the save, each alone.
+void BM_ReadFiling(benchmark::State& state) {
+  const std::unique_ptr<platform::XmlDocument> document =
+      entry::LoadFilingSource(platform::AnsiFromUtf8(filing_path));
+  for (auto _ : state) {
+    const source::FilingRead filing = source::ReadFiling(*document);
+    benchmark::DoNotOptimize(&filing);
+  }
+}
+BENCHMARK(BM_ReadFiling)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeDocument(benchmark::State& state) {
+  const source::FilingRead filing =
+      source::ReadFiling(*entry::LoadFilingSource(platform::AnsiFromUtf8(filing_path)));
+  const std::u16string entity_name = platform::WideFromUtf8(kEntityName);
+  NoSettings no_settings;
+  const std::u16string namespace_base = host::ReadNamespaceBase(no_settings);
+  for (auto _ : state) {
+    const std::string text =
+        writer::ComposeStatementsDocument(filing, entity_name, namespace_base);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_ComposeDocument)->Unit(benchmark::kMicrosecond);
+
 // The document the filing gives, composed once for the benchmarks of the save.
 std::string FilingDocumentText() {
   const std::unique_ptr<platform::XmlDocument> document =
@@ -239,16 +265,26 @@ std::string FilingDocumentText() {
   return ComposeDocument(*document);
 }
 
-// The save alone, of the document the filing gives, to a new file.
+// The save alone, of the document the filing gives, to a new file. The run
+// hands the save the text it composed, with the room the composition made;
+// the copy each iteration needs is made with the clock stopped.
 void BM_SaveDocumentText(benchmark::State& state) {
   TempDir out;
   const std::string text = FilingDocumentText();
   const std::string written = OutputFileIn(out.path());
   const System::AnsiString path = platform::AnsiFromUtf8(written);
+  const auto composed = [&] {
+    std::string copy;
+    copy.reserve(text.capacity());
+    copy = text;
+    return copy;
+  };
+  std::string next = composed();
   for (auto _ : state) {
-    writer::SaveDocumentText(text, path);
+    writer::SaveDocumentText(std::move(next), path);
     state.PauseTiming();
     std::remove(written.c_str());
+    next = composed();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -365,11 +401,17 @@ int main(int argc, char** argv) {
   const std::optional<double> compose = reporter.Time("BM_LoadReadCompose");
   const std::optional<double> save = reporter.Time("BM_SaveDocumentText");
   const std::optional<double> plain = reporter.Time("BM_PlainWrite");
+  const std::optional<double> read = reporter.Time("BM_ReadFiling");
+  const std::optional<double> composing = reporter.Time("BM_ComposeDocument");
   if (compose && save && plain) {
     std::printf(
         "in-process: parts: load + read + compose %.1f us, save %.1f us (plain system calls "
         "%.1f us)\n",
         *compose, *save, *plain);
+  }
+  if (load && read && composing) {
+    std::printf("in-process: parts: load %.1f us, read %.1f us, compose %.1f us\n", *load, *read,
+                *composing);
   }
   if (floor && run && *floor > 0) {
     std::printf(

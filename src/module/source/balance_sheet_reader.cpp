@@ -4,7 +4,6 @@
 #include "source/balance_sheet_reader.h"
 
 #include <string_view>
-#include <utility>
 
 #include "base/export_failure.h"
 #include "source/node_text.h"
@@ -47,20 +46,15 @@ int ReadBalanceSheet(const platform::XmlNode& root, BalanceSheetTable& table,
         {"balance_sheet", std::to_string(item_count), std::to_string(kBalanceSheetRowCount)});
   }
 
-  internal::RowCells cells;
   for (int i = 0; i < item_count; ++i) {
-    if (const int bad_cell = internal::ReadRowCells(details.Child(i), cells); bad_cell != 0) {
+    if (const int bad_cell = internal::ReadRowCells(details.Child(i), table, i + 1);
+        bad_cell != 0) {
       throw base::ExportFailure(
           internal::CellHoldsElementsReason(kBalanceSheetWords, kDetails, i + 1, bad_cell),
           base::kCellHoldsElements,
           {"balance_sheet", internal::NameArgument(kDetails), std::to_string(i + 1),
            std::to_string(bad_cell)});
     }
-    const int row = i + 1;
-    table.LineNumber[row] = std::move(cells[0]);
-    table.ItemName[row] = std::move(cells[1]);
-    table.YearStartAmount[row] = std::move(cells[2]);
-    table.PeriodEndAmount[row] = std::move(cells[3]);
   }
 
   return item_count;

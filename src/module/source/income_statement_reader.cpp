@@ -5,15 +5,12 @@
 #include "source/income_statement_reader.h"
 
 #include <string_view>
-#include <utility>
 
 #include "base/export_failure.h"
 #include "source/node_text.h"
 
 namespace source {
 namespace {
-
-using internal::RowCells;
 
 constexpr std::u16string_view kStatement = u"SB_SYB";
 constexpr std::u16string_view kStructure = u"SB_SYB_JG";
@@ -28,20 +25,15 @@ constexpr std::string_view kSupplementWords = "利润表补充资料";
 // The caller has made sure they fit.
 void ReadRows(const platform::XmlNode& list, std::u16string_view list_name,
               std::string_view statement_words, IncomeStatementTable& table, int& next_position) {
-  RowCells cells;
   for (int i = 0; i < list.ChildCount(); ++i) {
-    if (const int bad_cell = internal::ReadRowCells(list.Child(i), cells); bad_cell != 0) {
+    const int p = next_position++;
+    if (const int bad_cell = internal::ReadRowCells(list.Child(i), table, p); bad_cell != 0) {
       throw base::ExportFailure(
           internal::CellHoldsElementsReason(statement_words, list_name, i + 1, bad_cell),
           base::kCellHoldsElements,
           {internal::StatementKey(statement_words), internal::NameArgument(list_name),
            std::to_string(i + 1), std::to_string(bad_cell)});
     }
-    const int p = next_position++;
-    table.LineNumber[p] = std::move(cells[0]);
-    table.ItemName[p] = std::move(cells[1]);
-    table.YearStartAmount[p] = std::move(cells[2]);
-    table.PeriodEndAmount[p] = std::move(cells[3]);
   }
 }
 

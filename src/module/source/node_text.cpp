@@ -22,13 +22,6 @@ ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16stri
   return parent.ChildText(index, value) ? ValueRead::kTaken : ValueRead::kHoldsElements;
 }
 
-int ReadRowCells(const platform::XmlNode& row, RowCells& cells) {
-  for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
-    if (ReadChildText(row, i, cells[i]) == ValueRead::kHoldsElements) return i + 1;
-  }
-  return 0;
-}
-
 System::AnsiString MissingElementReason(std::u16string_view name) {
   return platform::AnsiFromUtf8("缺少元素" + Quoted(name));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,12 +22,20 @@ enum class ValueRead { kTaken, kHoldsElements };
 // left as it was.
 ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16string& value);
 
-// The four cells of a row, taken by position: line number, item name,
-// year-start amount, period-end amount. Children beyond the fourth are ignored.
-using RowCells = std::array<std::u16string, 4>;
-// Returns 0 when every cell was taken, else the number (from 1) of the first
-// cell that holds elements.
-int ReadRowCells(const platform::XmlNode& row, RowCells& cells);
+// The four cells of `row`, taken by position, straight into slot `slot` of
+// `table`: line number, item name, year-start amount, period-end amount.
+// Children beyond the fourth are ignored. Returns 0 when every cell was taken,
+// else the number (from 1) of the first cell that holds elements; the cells
+// before it are filled then, for the caller to discard with the table.
+template <int kRows>
+int ReadRowCells(const platform::XmlNode& row, StatementTable<kRows>& table, int slot) {
+  std::u16string* const cells[] = {&table.LineNumber[slot], &table.ItemName[slot],
+                                   &table.YearStartAmount[slot], &table.PeriodEndAmount[slot]};
+  for (int i = 0; i < static_cast<int>(std::size(cells)); ++i) {
+    if (ReadChildText(row, i, *cells[i]) == ValueRead::kHoldsElements) return i + 1;
+  }
+  return 0;
+}
 
 // Finds each of `names` among the children of `statement` (named
 // `statement_name`), the first child of that name, into `parts` in the same

@@ -3,12 +3,15 @@
 // end tag are what readers of these files have always received.
 #include "writer/envelope.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "platform/text/text.h"
 
 namespace writer {
 namespace {
 
-constexpr const char* kXmlSchemaInstanceUri = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr std::string_view kXmlSchemaInstanceUri = "http://www.w3.org/2001/XMLSchema-instance";
 
 // The base comes from a setting and goes into apostrophe-quoted attributes: a
 // stray quote or ampersand must not break the document, and a tab or line break
@@ -49,18 +52,21 @@ std::string EscapeAttribute(std::string_view text) {
 }  // namespace
 
 void AppendEnvelopeStart(std::string& document_text, std::u16string_view namespace_base) {
+  // The gssm URI stands three times and the user URI once: the base is escaped
+  // once, and every piece goes straight into the document.
   const std::string base = EscapeAttribute(platform::Utf8FromWide(namespace_base));
-  const std::string gssm_uri = base + "/2004/datainterface/gssm";
-  const std::string user_uri = base + "/2004/datainterface/user";
-
-  document_text += "<?xml version='1.0' encoding='UTF-8' ?>";
-  document_text += "<月度财务报表 ";
-  document_text += "xmlns:gssm='" + gssm_uri + "' ";
-  document_text += "xmlns:user='" + user_uri + "' ";
-  document_text += "xmlns='" + gssm_uri + "' ";
-  document_text += std::string("xmlns:xsi='") + kXmlSchemaInstanceUri + "' ";
-  document_text += "xsi:schemaLocation='" + gssm_uri + " gssm.xsd' ";
-  document_text += "gssm:locID='t902'>";
+  constexpr std::string_view kGssmPath = "/2004/datainterface/gssm";
+  constexpr std::string_view kUserPath = "/2004/datainterface/user";
+  const auto append = [&](std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) document_text += piece;
+  };
+  append({"<?xml version='1.0' encoding='UTF-8' ?>", "<月度财务报表 "});
+  append({"xmlns:gssm='", base, kGssmPath, "' "});
+  append({"xmlns:user='", base, kUserPath, "' "});
+  append({"xmlns='", base, kGssmPath, "' "});
+  append({"xmlns:xsi='", kXmlSchemaInstanceUri, "' "});
+  append({"xsi:schemaLocation='", base, kGssmPath, " gssm.xsd' "});
+  append({"gssm:locID='t902'>"});
 }
 
 void AppendEnvelopeEnd(std::string& document_text) { document_text += "</月度财务报表 >"; }

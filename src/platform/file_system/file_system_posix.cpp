@@ -77,21 +77,65 @@ AnsiString SystemReason(int error) {
       Narrow(what_utf8) + Narrow("“") + path + Narrow("”：") + Narrow(reason_utf8), code, {path});
 }
 
-// The temporary file of one save: removed again unless it has been renamed.
-class TemporaryFile {
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder a save writes into, opened once where it can be read, so that
+// each step names its file relative to it (the *at calls) instead of walking
+// the whole path again, and so that the left-overs are listed through the same
+// descriptor. Where it cannot be opened (no read permission, gone) every step
+// names the full path, and the system reports what it reports for that path.
+class SaveFolder {
  public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) unlink(path_.c_str());
+  explicit SaveFolder(std::string path)
+      : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  // The descriptor the *at calls take: the folder, or the current folder when
+  // names are full paths.
+  int at() const { return fd_.get() >= 0 ? fd_.get() : AT_FDCWD; }
+  // The descriptor of the opened folder, negative when it could not be opened.
+  int fd() const { return fd_.get(); }
+  // `leaf`, a name in the folder, as the *at calls take it.
+  std::string Name(std::string_view leaf) const {
+    if (fd_.get() >= 0) return std::string(leaf);
+    std::string name = path_;
+    name += '/';
+    name += leaf;
+    return name;
   }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-  void Adopt(std::string path) { path_ = std::move(path); }
-  void Release() { path_.clear(); }
+  // The folder itself as the *at calls take it (for an unnamed file in it).
+  const char* Itself() const { return fd_.get() >= 0 ? "." : path_.c_str(); }
 
  private:
   std::string path_;
+  FileDescriptor fd_;
+};
+
+// The temporary file of one save: removed again unless it has been renamed.
+class TemporaryFile {
+ public:
+  TemporaryFile(const SaveFolder& folder, std::string name)
+      : folder_(folder), name_(std::move(name)) {}
+  ~TemporaryFile() {
+    if (!name_.empty()) unlinkat(folder_.at(), name_.c_str(), 0);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  // The file's name as the *at calls of `folder` take it.
+  const std::string& name() const { return name_; }
+  void Adopt(std::string name) { name_ = std::move(name); }
+  void Release() { name_.clear(); }
+
+ private:
+  const SaveFolder& folder_;
+  std::string name_;
 };
 
 ssize_t WriteOnce(int fd, const char* data, std::size_t size) {
@@ -116,12 +160,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 constexpr std::string_view kTemporaryPrefix = ".sbrep-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
@@ -129,10 +167,10 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 // process id lets a later save tell a dead program's left-over from a file a
 // running save is using. The name does not repeat the target's, which may
 // already be as long as a name can be.
-std::string TemporaryName(const std::string& folder) {
+std::string TemporaryName(const SaveFolder& folder) {
   static std::atomic<unsigned> counter{0};
-  return folder + "/" + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
-         std::to_string(counter++) + std::string(kTemporarySuffix);
+  return folder.Name(std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+                     std::to_string(counter++) + std::string(kTemporarySuffix));
 }
 
 // Takes the lock that marks the file of `fd` as in use by this save; 0 or the
@@ -144,31 +182,33 @@ int LockAsOwner(int fd) {
   return 0;
 }
 
-// True when `fd` is still the file named `path`: a clean-up may have removed
-// a named file between its creation and its owner's lock.
-bool StillNamed(int fd, const std::string& path) {
+// True when `fd` is still the file named `name` in `folder`: a clean-up may
+// have removed a named file between its creation and its owner's lock.
+bool StillNamed(int fd, const SaveFolder& folder, const std::string& name) {
   struct stat opened, named;
-  return fstat(fd, &opened) == 0 && opened.st_nlink > 0 && stat(path.c_str(), &named) == 0 &&
-         named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+  return fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
+         fstatat(folder.at(), name.c_str(), &named, 0) == 0 && named.st_ino == opened.st_ino &&
+         named.st_dev == opened.st_dev;
 }
 
 // A new named file beside the target, created exclusively with the
 // permissions of a file the program would create (0666 less the umask), and
 // locked as its save's own.
-FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temporary, int& error) {
+FileDescriptor CreateNamedTemporary(const SaveFolder& folder, std::string& temporary, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryName(folder);
-    FileDescriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor fd(
+        openat(folder.at(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
       error = errno;
       if (error != EEXIST) break;
       continue;
     }
     if ((error = LockAsOwner(fd.get())) != 0) {
-      unlink(temporary.c_str());
+      unlinkat(folder.at(), temporary.c_str(), 0);
       break;
     }
-    if (StillNamed(fd.get(), temporary)) return fd;
+    if (StillNamed(fd.get(), folder, temporary)) return fd;
   }
   temporary.clear();
   return FileDescriptor();
@@ -176,21 +216,29 @@ FileDescriptor CreateNamedTemporary(const std::string& folder, std::string& temp
 
 // Gives the unnamed file `fd`, already locked, a temporary name in `folder`;
 // 0 or the errno.
-int LinkUnnamed(int fd, const std::string& folder, std::string& temporary) {
+//
+// By the descriptor itself first (AT_EMPTY_PATH): since Linux 6.10 the process
+// that opened the file may do that, and it spares the walk through /proc
+// (about 2 µs of a save). Before, it needed a privilege that ordinary users
+// lack, and the system answers ENOENT; the process then remembers the refusal
+// and goes through /proc, which every kernel with /proc allows. Without /proc
+// either, the save names a new file instead (CreateNamedTemporary).
+int LinkUnnamed(int fd, const SaveFolder& folder, std::string& temporary) {
+  static std::atomic<bool> by_descriptor_refused{false};
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   int error = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryName(folder);
-    // Through /proc: linking by descriptor alone (AT_EMPTY_PATH) needs a
-    // privilege that ordinary users lack.
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (!by_descriptor_refused.load(std::memory_order_relaxed)) {
+      if (linkat(fd, "", folder.at(), temporary.c_str(), AT_EMPTY_PATH) == 0) return 0;
+      error = errno;
+      if (error == EEXIST) continue;
+      if (error == ENOENT) by_descriptor_refused.store(true, std::memory_order_relaxed);
+    }
+    if (linkat(AT_FDCWD, self.c_str(), folder.at(), temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return 0;
     }
     error = errno;
-    if (error == ENOENT &&
-        linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) {  // no /proc
-      return 0;
-    }
     if (error != EEXIST) break;
   }
   temporary.clear();
@@ -218,27 +266,30 @@ bool IsTemporaryName(std::string_view name) {
 // Removes the temporary files in `folder` that saves killed before their end
 // left there: those that no save holds locked. A shared lock is enough to
 // tell (it cannot be had while an owner holds its exclusive one) and needs
-// only read access. A file whose lock cannot be asked about stays.
-void RemoveLeftovers(const std::string& folder) {
-  struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-  };
-  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-  if (!dir) return;
-  const int at = dirfd(dir.get());
-  while (const dirent* entry = readdir(dir.get())) {
-    if (!IsTemporaryName(entry->d_name)) continue;
-    const FileDescriptor file(
-        openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened, named;
-    if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
-    if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) continue;  // its save still runs
-    // Only the file that was checked, should the name have been taken again since.
-    if (fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
-      continue;
+// only read access. A file whose lock cannot be asked about stays. The folder
+// is listed through its descriptor, read from its start once; a folder that
+// could not be opened to be read cannot be listed.
+void RemoveLeftovers(const SaveFolder& folder) {
+  const int at = folder.fd();
+  if (at < 0) return;
+  alignas(struct dirent64) char entries[1 << 15];
+  for (ssize_t filled; (filled = getdents64(at, entries, sizeof entries)) > 0;) {
+    for (ssize_t offset = 0; offset < filled;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + offset);
+      offset += entry->d_reclen;
+      if (!IsTemporaryName(entry->d_name)) continue;
+      const FileDescriptor file(
+          openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      struct stat opened, named;
+      if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+      if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) continue;  // its save still runs
+      // Only the file that was checked, should the name have been taken again since.
+      if (fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+          named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+        continue;
+      }
+      unlinkat(at, entry->d_name, 0);
     }
-    unlinkat(at, entry->d_name, 0);
   }
 }
 
@@ -281,11 +332,6 @@ int CopyContent(int from, int to, off_t size) {
 std::string KeepFolder() {
   const char* folder = std::getenv("TMPDIR");
   return folder && *folder ? folder : "/tmp";
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The old content of a file written in place, kept in the temporary folder as
@@ -453,7 +499,8 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
     ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
   }
 
-  const std::string folder = FolderOf(target);
+  const SaveFolder folder(FolderOf(target));
+  const std::string target_name = folder.Name(BaseName(target));
   const auto write_in_place_or_throw = [&](int creation_error) {
     // A folder that refuses new files while the file itself may be written:
     // the file is written in place, as it always could be.
@@ -475,7 +522,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   };
 
   // Unnamed while written, so that nothing is left when the program is killed.
-  FileDescriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  FileDescriptor file(openat(folder.at(), folder.Itself(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   int error = file.get() < 0 ? errno : 0;
   std::string temporary_path;
   if (file.get() >= 0) {
@@ -488,7 +535,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   } else if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
     return write_in_place_or_throw(error);
   }
-  TemporaryFile temporary(temporary_path);
+  TemporaryFile temporary(folder, temporary_path);
   if (file.get() < 0) {  // a file system without unnamed files
     file = CreateNamedTemporary(folder, temporary_path, error);
     if (file.get() < 0) return write_in_place_or_throw(error);
@@ -507,7 +554,7 @@ void WriteFileAtomically(const AnsiString& path, std::string_view bytes) {
   const FileDescriptor lock_keeper(dup(file.get()));
   if (lock_keeper.get() < 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, errno);
   if ((error = file.Close()) != 0) ThrowSystemError(kFileCannotWrite, kCannotWrite, path, error);
-  if (rename(temporary.path().c_str(), target.c_str()) != 0) {
+  if (renameat(folder.at(), temporary.name().c_str(), folder.at(), target_name.c_str()) != 0) {
     ThrowSystemError(kFileCannotReplace, "无法替换文件", path, errno);
   }
   temporary.Release();

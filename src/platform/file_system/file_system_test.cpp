@@ -203,6 +203,26 @@ int Saves(const AnsiString& path, std::string_view bytes) {
   return 0;
 }
 
+// A folder the user may write into and pass through but not list: the save
+// cannot open it to read, so it names every file by its full path, and it
+// writes and replaces the file as in any other folder (nothing is left over).
+// Run as "nobody", whom the folder's permissions stop from listing it.
+TEST_F(FileSystemTest, SavesIntoAFolderThatCannotBeListed) {
+  const std::string unlisted = folder_ + "/unlisted";
+  ASSERT_EQ(mkdir(unlisted.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(unlisted.c_str(), 0733), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  const AnsiString target = Path("unlisted/YDCWBB_1_20247.XML");
+  EXPECT_EQ(RunUnprivileged([&] { return Saves(target, "first"); }), 0);
+  EXPECT_EQ(RunUnprivileged([&] { return Saves(target, "second"); }), 0);
+  EXPECT_EQ(Read(target), "second");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(unlisted)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::set<std::string>{"YDCWBB_1_20247.XML"});
+}
+
 // A left-over is a temporary file that no save holds locked, whatever process
 // id its name has: a live save in another PID namespace may have any id, and
 // a dead one's id may have been given to a running process.
