@@ -5,9 +5,6 @@
 namespace platform {
 namespace {
 
-// The registry's limit on a key name.
-constexpr std::size_t kMaxKeyNameLength = 255;
-
 Sysutils::Exception& ThreadFailure() {
   thread_local Sysutils::Exception failure{AnsiString()};
   return failure;
@@ -33,18 +30,12 @@ void NoteRegistryFailure(const Sysutils::Exception& failure) {
 }
 
 std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key) {
-  std::u16string path = WideFromAnsi(key.view());
-  if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
-  if (!path.empty() && path.front() == u'\\') return std::nullopt;
+  const std::u16string path = WideFromAnsi(key.view());
   std::vector<std::u16string> levels;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string::npos) end = path.size();
-    if (end - start > kMaxKeyNameLength) return std::nullopt;
-    if (end > start) levels.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
+  const bool valid = SplitKeyPath(
+      std::u16string_view(path), [](std::u16string_view level) { return level.size(); },
+      [&](std::u16string_view level) { levels.emplace_back(level); });
+  if (!valid) return std::nullopt;
   return levels;
 }
 

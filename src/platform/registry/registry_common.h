@@ -2,9 +2,12 @@
 // type codes of values (the Windows registry's, which the native store keeps too).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry/registry.h"
@@ -18,8 +21,30 @@ namespace platform {
 // characters. The empty path has no levels (the hive itself). Split in UTF-16:
 // in the narrow code page a backslash byte may be the second byte of a Chinese
 // character. The Windows backend's; the native store applies the same rules
-// to the path's UTF-8 form (registry_sqlite.cpp).
+// to the path's UTF-8 form (SplitKeyPath).
 std::optional<std::vector<std::u16string>> KeyPathLevels(const System::AnsiString& key);
+
+// The registry's limit on a key name, in UTF-16 units.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+
+// The rules of KeyPathLevels on a path of either width (UTF-16, or UTF-8,
+// where no byte of a character beyond ASCII is a backslash): calls
+// `take(level)` for each level in turn; false when the path is invalid.
+// `units(level)` counts a level's UTF-16 units.
+template <typename Char, typename Units, typename Take>
+bool SplitKeyPath(std::basic_string_view<Char> path, Units&& units, Take&& take) {
+  constexpr Char kSeparator = static_cast<Char>('\\');
+  if (!path.empty() && path.front() == kSeparator) path.remove_prefix(1);
+  if (!path.empty() && path.front() == kSeparator) return false;
+  while (!path.empty()) {
+    const std::basic_string_view<Char> level = path.substr(0, path.find(kSeparator));
+    path.remove_prefix(std::min(path.size(), level.size() + 1));
+    if (level.empty()) continue;
+    if (units(level) > kMaxKeyNameLength) return false;
+    take(level);
+  }
+  return true;
+}
 
 // The registry's type codes of the values TRegistry reads and writes.
 inline constexpr std::uint32_t kRegSz = 1;

@@ -172,29 +172,26 @@ struct KeyPath {
 };
 
 // The levels of `key` by the rules of KeyPathLevels (registry_common.h),
-// worked out on its UTF-8 form, where no byte of a character beyond ASCII is
-// a backslash; a level's length counts UTF-16 units, as on Windows.
+// worked out on its UTF-8 form; a level's length counts UTF-16 units, as on
+// Windows.
 std::optional<KeyPath> ParseKeyPath(const AnsiString& key) {
-  constexpr std::size_t kMaxKeyNameLength = 255;
   const std::string utf8 = Utf8FromAnsi(key.view());
-  std::string_view path = utf8;
-  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  if (!path.empty() && path.front() == '\\') return std::nullopt;
   KeyPath parsed;
-  parsed.names.reserve(path.size() + 1);
-  while (!path.empty()) {
-    const std::string_view level = path.substr(0, path.find('\\'));
-    path.remove_prefix(std::min(path.size(), level.size() + 1));
-    if (level.empty()) continue;
+  parsed.names.reserve(utf8.size() + 1);
+  const auto utf16_units = [](std::string_view level) {
     std::size_t units = 0;
     for (const char c : level) {
       const auto b = static_cast<unsigned char>(c);
       if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
     }
-    if (units > kMaxKeyNameLength) return std::nullopt;
-    parsed.names.append(level).push_back('\\');
-    parsed.ends.push_back(parsed.names.size());
-  }
+    return units;
+  };
+  const bool valid =
+      SplitKeyPath(std::string_view(utf8), utf16_units, [&](std::string_view level) {
+        parsed.names.append(level).push_back('\\');
+        parsed.ends.push_back(parsed.names.size());
+      });
+  if (!valid) return std::nullopt;
   parsed.folded = parsed.names;
   FoldUtf8(parsed.folded);
   return parsed;
