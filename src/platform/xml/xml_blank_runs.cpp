@@ -24,9 +24,9 @@ unsigned BlankBits(const char* p) {
 }
 #endif
 
-// The end of the blanks from `at` on, and their start where they end at
-// `at`, not before `floor`: with SSE2 (both builds), sixteen bytes a step;
-// elsewhere a byte a step.
+// The end of the blanks from `at` on (BlanksEnd), and the start of those
+// that end at `at`, not before `floor` (BlanksBegin): with SSE2 (both builds)
+// sixteen bytes a step, elsewhere a byte a step.
 std::size_t BlanksEnd(std::string_view text, std::size_t at) {
 #ifdef __SSE2__
   for (; text.size() - at >= 16; at += 16) {
