@@ -8,9 +8,12 @@
 //
 // Without --filing the repository's sample filing is used.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <expat.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,21 +294,67 @@ void BM_SaveDocumentText(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDocumentText)->Unit(benchmark::kMicrosecond);
 
-// The floor under any export: the same bytes written to a new file with the
-// system calls the save makes (a temporary file beside the target, one write,
-// close, rename) and no code of ours.
-void BM_PlainWrite(benchmark::State& state) {
+// The same bytes written to a new file with the fewest system calls: a
+// temporary file beside the target, one write, close, rename.
+bool PlainWrite(const std::string& folder, const std::string& target, const std::string& text) {
+  const std::string temporary = folder + "/.plain.tmp";
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool ok =
+      fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) close(fd);
+  return ok && rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+// The same bytes written to a new file with the system calls the save makes,
+// one by one and with no code of ours between them: the target looked up, the
+// size limit read, the folder opened, the file written unnamed, locked, linked
+// in under a temporary name, closed through a second descriptor that keeps the
+// lock, renamed, and the folder listed for left-overs.
+bool SaveCallsWrite(const std::string& folder, const std::string& target,
+                    const std::string& text) {
+  struct stat existing;
+  if (stat(target.c_str(), &existing) == 0) return false;  // the iteration before's file
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  const int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) return false;
+  const int fd = openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            flock(fd, LOCK_EX) == 0;
+  const std::string temporary = ".floor-" + std::to_string(getpid()) + ".tmp";
+  ok = ok && linkat(fd, "", at, temporary.c_str(), AT_EMPTY_PATH) == 0;
+  const int keeper = ok ? dup(fd) : -1;
+  if (fd >= 0) close(fd);
+  ok = ok && keeper >= 0 &&
+       renameat(at, temporary.c_str(), at, target.substr(folder.size() + 1).c_str()) == 0;
+  char entries[32768];
+  while (ok && getdents64(at, entries, sizeof entries) > 0) {
+  }
+  if (keeper >= 0) close(keeper);
+  close(at);
+  return ok;
+}
+
+// Whether the kernel links an open unnamed file in by its descriptor
+// (AT_EMPTY_PATH without privileges, Linux 6.10 and later). Where it does not,
+// the save goes through /proc and the floor is the plain write.
+bool KernelLinksUnnamedFiles(const std::string& folder) {
+  const std::string probe = folder + "/.probe";
+  const bool linked = SaveCallsWrite(folder, probe, "probe");
+  std::remove(probe.c_str());
+  return linked;
+}
+
+// Writes of the document the filing gives, to a new file each time (the last
+// one's removed with the clock stopped).
+template <typename Write>
+void TimeWrites(benchmark::State& state, Write write_file) {
   TempDir out;
   const std::string text = FilingDocumentText();
   const std::string written = OutputFileIn(out.path());
-  const std::string temporary = out.path() + "/.plain.tmp";
   for (auto _ : state) {
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool ok =
-        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) close(fd);
-    if (!ok || rename(temporary.c_str(), written.c_str()) != 0) {
-      state.SkipWithError("plain write failed");
+    if (!write_file(out.path(), written, text)) {
+      state.SkipWithError("write failed");
       break;
     }
     state.PauseTiming();
@@ -314,31 +363,41 @@ void BM_PlainWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void BM_PlainWrite(benchmark::State& state) { TimeWrites(state, PlainWrite); }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 
-// The floor under the whole run: the source read, parsed by expat alone, and
-// the document the run writes written with the system calls of BM_PlainWrite.
-void BM_Floor(benchmark::State& state) {
-  TempDir out;
-  const std::string text = FilingDocumentText();
-  const std::string written = OutputFileIn(out.path());
-  const std::string temporary = out.path() + "/.plain.tmp";
-  for (auto _ : state) {
-    const bool parsed = BareExpatParse(ReadWhole(filing_path));
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool ok =
-        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) close(fd);
-    if (!parsed || !ok || rename(temporary.c_str(), written.c_str()) != 0) {
-      state.SkipWithError("floor failed");
-      break;
-    }
-    state.PauseTiming();
-    std::remove(written.c_str());
-    state.ResumeTiming();
+void BM_SaveCallsWrite(benchmark::State& state) {
+  TempDir probe;
+  if (!KernelLinksUnnamedFiles(probe.path())) {
+    state.SkipWithError("the kernel does not link unnamed files by descriptor");
+    return;
   }
+  TimeWrites(state, SaveCallsWrite);
+}
+BENCHMARK(BM_SaveCallsWrite)->Unit(benchmark::kMicrosecond);
+
+// The floor under the whole run: the source read, parsed by expat alone, and
+// the document the run writes written with the save's system calls (where the
+// kernel has them, else with the plain write's). BM_FloorPlainWrite is the
+// same with the plain write: a floor below any save that leaves no unnamed
+// file's left-overs and takes no lock.
+void TimeFloor(benchmark::State& state, bool save_calls) {
+  TimeWrites(state, [&](const std::string& folder, const std::string& target,
+                        const std::string& text) {
+    return BareExpatParse(ReadWhole(filing_path)) &&
+           (save_calls ? SaveCallsWrite(folder, target, text) : PlainWrite(folder, target, text));
+  });
+}
+
+void BM_Floor(benchmark::State& state) {
+  TempDir probe;
+  TimeFloor(state, KernelLinksUnnamedFiles(probe.path()));
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+
+void BM_FloorPlainWrite(benchmark::State& state) { TimeFloor(state, false); }
+BENCHMARK(BM_FloorPlainWrite)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per iteration of each benchmark, in microseconds: the median
 // when the benchmarks are repeated, else the one run.
@@ -396,6 +455,8 @@ int main(int argc, char** argv) {
   const std::optional<double> load = reporter.Time("BM_XmlLoad");
   const std::optional<double> expat = reporter.Time("BM_ExpatParse");
   const std::optional<double> floor = reporter.Time("BM_Floor");
+  const std::optional<double> floor_plain = reporter.Time("BM_FloorPlainWrite");
+  const std::optional<double> save_calls = reporter.Time("BM_SaveCallsWrite");
   const std::optional<double> run = reporter.Time("BM_StatementExportRun");
   const std::optional<double> replacing = reporter.Time("BM_StatementExportRunReplacing");
   const std::optional<double> compose = reporter.Time("BM_LoadReadCompose");
@@ -405,9 +466,12 @@ int main(int argc, char** argv) {
   const std::optional<double> composing = reporter.Time("BM_ComposeDocument");
   if (compose && save && plain) {
     std::printf(
-        "in-process: parts: load + read + compose %.1f us, save %.1f us (plain system calls "
-        "%.1f us)\n",
+        "in-process: parts: load + read + compose %.1f us, save %.1f us (a plain write %.1f us)\n",
         *compose, *save, *plain);
+  }
+  if (save && save_calls) {
+    std::printf("in-process: the save's system calls alone %.1f us, the save's own code %.1f us\n",
+                *save_calls, *save - *save_calls);
   }
   if (load && read && composing) {
     std::printf("in-process: parts: load %.1f us, read %.1f us, compose %.1f us\n", *load, *read,
@@ -415,9 +479,14 @@ int main(int argc, char** argv) {
   }
   if (floor && run && *floor > 0) {
     std::printf(
-        "in-process: export run %.1f us, floor (read + expat parse + write) %.1f us, ratio %.2f "
-        "(target <= 1.2)\n",
+        "in-process: export run %.1f us, floor (read + expat parse + write with the save's "
+        "system calls) %.1f us, ratio %.2f (target <= 1.2)\n",
         *run, *floor, *run / *floor);
+  }
+  if (floor_plain && run && *floor_plain > 0) {
+    std::printf(
+        "in-process: export run against the floor with the plain write (%.1f us): ratio %.2f\n",
+        *floor_plain, *run / *floor_plain);
   }
   if (load && expat && *expat > 0) {
     std::printf(
