@@ -7,6 +7,7 @@
 
 #include "arithmetic/blanks.h"
 #include "arithmetic/decimal.h"
+#include "platform/text/text.h"
 
 namespace arithmetic {
 namespace {
@@ -229,8 +230,9 @@ namespace {
 
 template <int kRows>
 StatementLine LineAt(const source::StatementTable<kRows>& table, int slot) {
-  return {table.LineNumber[slot], table.ItemName[slot], table.YearStartAmount[slot],
-          table.PeriodEndAmount[slot]};
+  using platform::WideFromUtf8;
+  return {WideFromUtf8(table.LineNumber[slot]), WideFromUtf8(table.ItemName[slot]),
+          WideFromUtf8(table.YearStartAmount[slot]), WideFromUtf8(table.PeriodEndAmount[slot])};
 }
 
 }  // namespace

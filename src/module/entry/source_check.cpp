@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "entry/filing_source.h"
+#include "platform/text/text.h"
 #include "platform/xml/xml_document.h"
 #include "sbrep/sysutils.h"
 #include "source/filing_reader.h"
@@ -35,7 +36,7 @@ void TakeStatement(Check& check, Read& read, const std::exception_ptr& failure) 
     }
     return;
   }
-  check.report_date = std::move(read.header.ReportDate);
+  check.report_date = platform::WideFromUtf8(read.header.ReportDate);
   check.table = std::move(read.table);
 }
 

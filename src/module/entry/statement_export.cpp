@@ -108,8 +108,10 @@ ExportOutcome RunStatementExport(const char* source_path, ExportEnvironment& env
 
     const source::FilingRead filing = ReadFilingSource(path, SourceFile::kAlreadyRequired);
     filing.ThrowFirstFailure();
-    outcome.income_statement_report_date = filing.income_statement.header.ReportDate;
-    outcome.balance_sheet_report_date = filing.balance_sheet.header.ReportDate;
+    outcome.income_statement_report_date =
+        platform::WideFromUtf8(filing.income_statement.header.ReportDate);
+    outcome.balance_sheet_report_date =
+        platform::WideFromUtf8(filing.balance_sheet.header.ReportDate);
     if (environment.filing_read) {
       environment.filing_read(outcome.income_statement_report_date,
                               outcome.balance_sheet_report_date);

@@ -58,7 +58,7 @@ class WatchedDocument : public platform::XmlDocument {
 struct ReadCase {
   const char* name;
   std::string xml;
-  std::u16string report_date;
+  std::string report_date;
   std::vector<Cells> rows;  // rows 1.. in order; every later row empty
 };
 
@@ -81,64 +81,64 @@ TEST_P(BalanceSheetReads, FillsRowsByPositionAndDeactivates) {
             }),
             std::nullopt);
   EXPECT_TRUE(document.deactivated());
-  EXPECT_EQ(platform::Utf8FromWide(header.ReportDate), platform::Utf8FromWide(c.report_date));
+  EXPECT_EQ(header.ReportDate, c.report_date);
   testing::ExpectTable(table, c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Filings, BalanceSheetReads,
     ::testing::Values(
-        ReadCase{"complete_64_items", Filing(CompleteParts()), u"2026-11-30",
+        ReadCase{"complete_64_items", Filing(CompleteParts()), "2026-11-30",
                  RowCells("资产项目", 64)},
-        ReadCase{"ten_items_leave_the_rest_empty", Filing(CompleteParts(10)), u"2026-11-30",
+        ReadCase{"ten_items_leave_the_rest_empty", Filing(CompleteParts(10)), "2026-11-30",
                  RowCells("资产项目", 10)},
         ReadCase{"empty_detail_list",
                  Filing(kStructure + kHeader + "<SB_ZCFZB_MXXX/>"),
-                 u"2026-11-30",
+                 "2026-11-30",
                  {}},
         ReadCase{"parts_in_another_order", Filing(Details(Items(64)) + kHeader + kStructure),
-                 u"2026-11-30", RowCells("资产项目", 64)},
+                 "2026-11-30", RowCells("资产项目", 64)},
         ReadCase{"first_of_duplicate_elements_is_read",
                  "<DZSBB><SB_ZCFZB>" + CompleteParts(5) +
                      "<SB_ZCFZB_BTXX><X>1</X><Y>1999-01-31</Y></SB_ZCFZB_BTXX>" +
                      Details(Items(9)) + "</SB_ZCFZB><SB_ZCFZB>" + CompleteParts(7) +
                      "</SB_ZCFZB></DZSBB>",
-                 u"2026-11-30", RowCells("资产项目", 5)},
+                 "2026-11-30", RowCells("资产项目", 5)},
         ReadCase{"rows_by_position_not_by_line_number",
                  Filing(kStructure + kHeader +
                         Details(testing::Row("SB_ZCFZB_XM", "1", "货币资金", "10", "20") +
                                 testing::Row("SB_ZCFZB_XM", "3", "应收票据", "30", "40"))),
-                 u"2026-11-30",
-                 {{u"1", u"货币资金", u"10", u"20"}, {u"3", u"应收票据", u"30", u"40"}}},
+                 "2026-11-30",
+                 {{"1", "货币资金", "10", "20"}, {"3", "应收票据", "30", "40"}}},
         ReadCase{"items_with_other_names_and_extra_cells",
                  Filing(kStructure + kHeader +
                         Details("<ITEM><a>1</a><b>货币资金</b><c>10</c><d>20</d><e>x</e><f>y</f>"
                                 "</ITEM><!-- no item --><?pi no item?>"
                                 "<Z><a>2</a><b>短期投资</b><c>0</c><d>0</d></Z>")),
-                 u"2026-11-30",
-                 {{u"1", u"货币资金", u"10", u"20"}, {u"2", u"短期投资", u"0", u"0"}}},
+                 "2026-11-30",
+                 {{"1", "货币资金", "10", "20"}, {"2", "短期投资", "0", "0"}}},
         ReadCase{"empty_and_escaped_cells",
                  Filing(kStructure + kHeader +
                         Details("<SB_ZCFZB_XM><HC></HC><XMMC>应收 &amp; 预付 &lt;款&gt;</XMMC>"
                                 "<A/><B><![CDATA[1<2]]></B></SB_ZCFZB_XM>")),
-                 u"2026-11-30",
-                 {{u"", u"应收 & 预付 <款>", u"", u"1<2"}}},
+                 "2026-11-30",
+                 {{"", "应收 & 预付 <款>", "", "1<2"}}},
         ReadCase{"short_items_give_empty_cells",
                  Filing(kStructure + kHeader +
                         Details("<SB_ZCFZB_XM><HC>1</HC><XMMC>货币资金</XMMC><A>7</A></SB_ZCFZB_XM>"
                                 "<SB_ZCFZB_XM/>一段文字")),
-                 u"2026-11-30",
-                 {{u"1", u"货币资金", u"7", u""}, {}, {}}},
+                 "2026-11-30",
+                 {{"1", "货币资金", "7", ""}, {}, {}}},
         ReadCase{"header_with_one_child_gives_an_empty_date",
                  Filing(kStructure + "<SB_ZCFZB_BTXX><BBRQ>2026-11-30</BBRQ></SB_ZCFZB_BTXX>" +
                         Details(Items(1))),
-                 u"", RowCells("资产项目", 1)},
+                 "", RowCells("资产项目", 1)},
         ReadCase{"date_is_the_second_child",
                  Filing(kStructure +
                         "<SB_ZCFZB_BTXX><BBRQ>2026-10-31</BBRQ><QT>二〇二六年十一月</QT>"
                         "<C>x</C></SB_ZCFZB_BTXX>" +
                         Details(Items(1))),
-                 u"二〇二六年十一月", RowCells("资产项目", 1)}),
+                 "二〇二六年十一月", RowCells("资产项目", 1)}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 struct FailCase {

@@ -61,7 +61,7 @@ inline std::string Row(std::string_view tag, std::string_view line, std::string_
 }
 
 // The four cell values of a row as the reader must take them over.
-using Cells = std::array<std::u16string, 4>;
+using Cells = std::array<std::string, 4>;
 
 // `count` distinct rows named from `label`, and the values they carry.
 inline std::string Rows(std::string_view tag, std::string_view label, int count) {
@@ -76,8 +76,7 @@ inline std::vector<Cells> RowCells(std::string_view label, int count) {
   std::vector<Cells> cells;
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
-    cells.push_back({platform::WideFromUtf8(n), platform::WideFromUtf8(std::string(label) + n),
-                     platform::WideFromUtf8(n + ".10"), platform::WideFromUtf8(n + ".20")});
+    cells.push_back({n, std::string(label) + n, n + ".10", n + ".20"});
   }
   return cells;
 }
@@ -96,7 +95,7 @@ void ExpectTable(const StatementTable<kRows>& table, const std::vector<Cells>& e
     const Cells got = {table.LineNumber[slot], table.ItemName[slot], table.YearStartAmount[slot],
                        table.PeriodEndAmount[slot]};
     for (int column = 0; column < 4; ++column) {
-      EXPECT_EQ(platform::Utf8FromWide(got[column]), platform::Utf8FromWide(want[column]))
+      EXPECT_EQ(got[column], want[column])
           << "slot " << slot << ", column " << column;
     }
   }

@@ -45,7 +45,7 @@ std::string CompleteParts(int income_rows = 16, int supplement_rows = 6) {
 struct ReadCase {
   const char* name;
   std::string xml;
-  std::u16string report_date;
+  std::string report_date;
   std::vector<Cells> rows;  // positions 1.. in order; every later slot empty
 };
 
@@ -61,7 +61,7 @@ TEST_P(IncomeStatementReads, FillsPositionsInSourceOrder) {
 
   ASSERT_EQ(FailureOf([&] { ReadIncomeStatement(document->DocumentElement(), table, header); }),
             std::nullopt);
-  EXPECT_EQ(platform::Utf8FromWide(header.ReportDate), platform::Utf8FromWide(c.report_date));
+  EXPECT_EQ(header.ReportDate, c.report_date);
   testing::ExpectTable(table, c.rows);
 }
 
@@ -70,11 +70,11 @@ const std::vector<Cells> kFullRows = Join(RowCells("损益项目", 16), RowCells
 INSTANTIATE_TEST_SUITE_P(
     Filings, IncomeStatementReads,
     ::testing::Values(
-        ReadCase{"complete_16_and_6", Filing(CompleteParts()), u"2026-11-30", kFullRows},
+        ReadCase{"complete_16_and_6", Filing(CompleteParts()), "2026-11-30", kFullRows},
         ReadCase{
             "parts_in_another_order",
             Filing(Supplement(SupplementRows(6)) + Details(IncomeRows(16)) + kHeader + kStructure),
-            u"2026-11-30", kFullRows},
+            "2026-11-30", kFullRows},
         ReadCase{"first_of_duplicate_elements_is_read",
                  "<DZSBB><SB_SYB>" + kStructure + kHeader + Details(IncomeRows(16)) +
                      Supplement(SupplementRows(6)) +
@@ -82,21 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
                      Details(Rows("SB_SYB_XM", "第二份", 3)) +
                      Supplement(Rows("SB_SYB_XM", "第二份", 2)) + "</SB_SYB><SB_SYB>" +
                      CompleteParts(1, 1) + "</SB_SYB></DZSBB>",
-                 u"2026-11-30", kFullRows},
+                 "2026-11-30", kFullRows},
         ReadCase{"empty_details_move_the_supplement_up",
                  Filing(kStructure + kHeader + "<SB_SYB_MXXX/>" + Supplement(SupplementRows(6))),
-                 u"2026-11-30", RowCells("补充项目", 6)},
+                 "2026-11-30", RowCells("补充项目", 6)},
         ReadCase{"15_income_rows_leave_position_22_empty", Filing(CompleteParts(15, 6)),
-                 u"2026-11-30", Join(RowCells("损益项目", 15), RowCells("补充项目", 6))},
-        ReadCase{"one_supplement_row", Filing(CompleteParts(16, 1)), u"2026-11-30",
+                 "2026-11-30", Join(RowCells("损益项目", 15), RowCells("补充项目", 6))},
+        ReadCase{"one_supplement_row", Filing(CompleteParts(16, 1)), "2026-11-30",
                  Join(RowCells("损益项目", 16), RowCells("补充项目", 1))},
         ReadCase{"rows_by_position_whatever_their_names_and_extra_cells",
                  Filing(kStructure + kHeader +
                         Details("<HANG><a>1</a><b>营业收入</b><c>10</c><d>20</d><e>x</e><f>y</f>"
                                 "</HANG>\n<!-- a comment is no row -->\n") +
                         Supplement("<?pi no row?><R><HC>1</HC><Q>其他</Q><A>3</A><B>4</B></R>")),
-                 u"2026-11-30",
-                 {{u"1", u"营业收入", u"10", u"20"}, {u"1", u"其他", u"3", u"4"}}},
+                 "2026-11-30",
+                 {{"1", "营业收入", "10", "20"}, {"1", "其他", "3", "4"}}},
         ReadCase{
             "empty_and_escaped_cells",
             Filing(kStructure + kHeader +
@@ -104,27 +104,27 @@ INSTANTIATE_TEST_SUITE_P(
                            "<A></A><B>&#49;&#x32;.5</B></SB_SYB_XM>") +
                    Supplement("<SB_SYB_XM><HC>1</HC><XMMC><![CDATA[<其他> & 杂项]]></XMMC>"
                               "<A> 1 </A><B>-</B></SB_SYB_XM>")),
-            u"2026-11-30",
-            {{u"", u"利息 & 手续费 <净>", u"", u"12.5"}, {u"1", u"<其他> & 杂项", u" 1 ", u"-"}}},
+            "2026-11-30",
+            {{"", "利息 & 手续费 <净>", "", "12.5"}, {"1", "<其他> & 杂项", " 1 ", "-"}}},
         ReadCase{"short_rows_give_empty_cells",
                  Filing(kStructure + kHeader +
                         Details("<SB_SYB_XM><HC>1</HC><XMMC>营业收入</XMMC></SB_SYB_XM>"
                                 "<SB_SYB_XM/>") +
                         Supplement("<SB_SYB_XM><HC>1</HC><XMMC>其他</XMMC><A>5</A></SB_SYB_XM>")),
-                 u"2026-11-30",
-                 {{u"1", u"营业收入", u"", u""}, {}, {u"1", u"其他", u"5", u""}}},
+                 "2026-11-30",
+                 {{"1", "营业收入", "", ""}, {}, {"1", "其他", "5", ""}}},
         ReadCase{"header_with_one_child_gives_an_empty_date",
                  Filing(kStructure + "<SB_SYB_BTXX><NSRSBH>911101</NSRSBH></SB_SYB_BTXX>" +
                         Details("") + Supplement(SupplementRows(1))),
-                 u"", RowCells("补充项目", 1)},
+                 "", RowCells("补充项目", 1)},
         ReadCase{"date_is_the_second_child_even_as_text",
                  Filing(kStructure + "<SB_SYB_BTXX><BBRQ>2026-10-31</BBRQ>第十一期</SB_SYB_BTXX>" +
                         Details("") + Supplement(SupplementRows(1))),
-                 u"第十一期", RowCells("补充项目", 1)},
+                 "第十一期", RowCells("补充项目", 1)},
         ReadCase{"structure_holding_only_text_passes",
                  Filing("<SB_SYB_JG>利润表</SB_SYB_JG>" + kHeader + Details("") +
                         Supplement(SupplementRows(1))),
-                 u"2026-11-30", RowCells("补充项目", 1)}),
+                 "2026-11-30", RowCells("补充项目", 1)}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 struct FailCase {

@@ -18,8 +18,8 @@ System::AnsiString StatementKey(std::string_view statement_words) {
 
 System::AnsiString NameArgument(std::u16string_view name) { return platform::AnsiFromWide(name); }
 
-ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16string& value) {
-  return parent.ChildText(index, value) ? ValueRead::kTaken : ValueRead::kHoldsElements;
+ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::string& value) {
+  return parent.ChildTextUtf8(index, value) ? ValueRead::kTaken : ValueRead::kHoldsElements;
 }
 
 System::AnsiString MissingElementReason(std::u16string_view name) {

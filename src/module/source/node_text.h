@@ -20,7 +20,7 @@ enum class ValueRead { kTaken, kHoldsElements };
 // text where `parent` has no child there (a short row, a header with one child).
 // A child that holds elements has no value of its own: kHoldsElements, `value`
 // left as it was.
-ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16string& value);
+ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::string& value);
 
 // The four cells of `row`, taken by position, straight into slot `slot` of
 // `table`: line number, item name, year-start amount, period-end amount.
@@ -29,7 +29,7 @@ ValueRead ReadChildText(const platform::XmlNode& parent, int index, std::u16stri
 // before it are filled then, for the caller to discard with the table.
 template <int kRows>
 int ReadRowCells(const platform::XmlNode& row, StatementTable<kRows>& table, int slot) {
-  std::u16string* const cells[] = {&table.LineNumber[slot], &table.ItemName[slot],
+  std::string* const cells[] = {&table.LineNumber[slot], &table.ItemName[slot],
                                    &table.YearStartAmount[slot], &table.PeriodEndAmount[slot]};
   for (int i = 0; i < static_cast<int>(std::size(cells)); ++i) {
     if (ReadChildText(row, i, *cells[i]) == ValueRead::kHoldsElements) return i + 1;

@@ -5,7 +5,7 @@
 // the gssm prefix and the line number closes with "</行次 >".
 //
 // A record is written in one pass into room made for its worst case (every
-// value's units escaped to the longest reference), inside the room the
+// value's bytes escaped to the longest reference), inside the room the
 // document reserved: nothing is allocated or checked per piece, and the slack
 // is given back after each record.
 #include "writer/statement_records.h"
@@ -34,7 +34,7 @@ std::string ComposeRecordPrefix(std::string_view record_start_tag,
   prefix.reserve(record_start_tag.size() + report_number_piece.size() + kEntityStart.size() +
                  kEntityEnd.size() + kDateStart.size() + kDateEnd.size() + kTail.size() +
                  (header.entity_name.size() + header.report_date.size()) *
-                     kMaxXmlTextBytesPerUnit);
+                     kMaxXmlTextBytesPerByte);
   prefix += record_start_tag;
   prefix += report_number_piece;
   prefix += kEntityStart;
@@ -88,7 +88,7 @@ class RecordCursor {
     std::memcpy(at_, piece.data(), piece.size());
     at_ += piece.size();
   }
-  void PutValue(std::u16string_view value) { at_ = PutXmlText(at_, value); }
+  void PutValue(std::string_view value) { at_ = PutXmlText(at_, value); }
 
   // One data record: the composed prefix (which ends with the item's start
   // tag), then the row's values in slot `slot`. Empty values give a start tag
@@ -117,10 +117,10 @@ class RecordCursor {
 template <int kRows>
 std::size_t DataRecordRoom(std::size_t prefix_bytes, const source::StatementTable<kRows>& table,
                            int slot, const DataRecordTags& tags) {
-  std::size_t units = table.ItemName[slot].size() + table.YearStartAmount[slot].size() +
+  std::size_t bytes = table.ItemName[slot].size() + table.YearStartAmount[slot].size() +
                       table.PeriodEndAmount[slot].size();
-  if (tags.with_line_number) units += table.LineNumber[slot].size();
-  return prefix_bytes + tags.FixedBytes() + units * kMaxXmlTextBytesPerUnit;
+  if (tags.with_line_number) bytes += table.LineNumber[slot].size();
+  return prefix_bytes + tags.FixedBytes() + bytes * kMaxXmlTextBytesPerByte;
 }
 
 // Makes `room` bytes at the end of `document_text` (within the room the

@@ -11,10 +11,10 @@ namespace writer {
 
 // What every record of a statement repeats before its item: the preparing
 // entity (the taxpayer's name from the settings) and the statement's report
-// date (from the source).
+// date (from the source), both UTF-8.
 struct RecordHeader {
-  std::u16string_view entity_name;
-  std::u16string_view report_date;
+  std::string_view entity_name;
+  std::string_view report_date;
 };
 
 void AppendBalanceSheetRecords(std::string& document_text, const source::BalanceSheetTable& table,

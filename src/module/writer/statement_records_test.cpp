@@ -21,7 +21,7 @@ using source::BalanceSheetTable;
 using source::IncomeStatementTable;
 
 // Both values need escaping, so every record shows that the header went in escaped.
-const RecordHeader kHeader{u"华信商贸有限公司 & <测试>", u"2026-11-30 <月末>"};
+const RecordHeader kHeader{"华信商贸有限公司 & <测试>", "2026-11-30 <月末>"};
 constexpr std::string_view kHeaderElements =
     "<编制单位 locID='059'>华信商贸有限公司 &amp; &lt;测试&gt;</编制单位>"
     "<报告日 gssm:locID='060'>2026-11-30 &lt;月末&gt;</报告日>"
@@ -89,8 +89,6 @@ std::vector<std::string> SplitRecords(const std::string& text) {
   return records;
 }
 
-std::u16string W(const std::string& utf8) { return platform::WideFromUtf8(utf8); }
-
 // The data interface's section headings and the data rows each stands in front of.
 struct Section {
   const char* label;
@@ -131,15 +129,16 @@ TEST(BalanceSheetRecords, HeadingsStandBeforeTheirRowsAndValuesAreEscaped) {
   BalanceSheetTable table;
   for (int row = 1; row <= 64; ++row) {
     const std::string n = std::to_string(row);
-    table.LineNumber[row] = W(n);
-    table.ItemName[row] = W("项目" + n);
-    table.YearStartAmount[row] = W(n + ".01");
-    table.PeriodEndAmount[row] = W(n + ".02");
+    table.LineNumber[row] = n;
+    table.ItemName[row] = "项目" + n;
+    table.YearStartAmount[row] = n + ".01";
+    table.PeriodEndAmount[row] = n + ".02";
   }
-  table.ItemName[2] = u"应收 & 预付 <款>";
-  table.PeriodEndAmount[64] = u"1>0";
-  table.YearStartAmount[5] = u"\r5\r\n.01\n";
-  table.LineNumber[0] = u"slot 0 is never written";
+  table.ItemName[2] = "应收 & 预付 <款>";
+  table.PeriodEndAmount[64] = "1>0";
+  table.YearStartAmount[5] = "\r5\r\n.01\n";
+  table.LineNumber[0] = "slot 0 is never written";
+  table.ItemName[7] = "Ünïcode 𝄞 项目 \u00a0";  // two-, four- and three-byte characters
 
   std::string text;
   AppendBalanceSheetRecords(text, table, kHeader);
@@ -156,6 +155,7 @@ TEST(BalanceSheetRecords, HeadingsStandBeforeTheirRowsAndValuesAreEscaped) {
   expected[2] = BalanceData("应收 &amp; 预付 &lt;款&gt;", "2", "2.01", "2.02");
   expected[72] = BalanceData("项目64", "64", "64.01", "1&gt;0");
   expected[5] = BalanceData("项目5", "5", "&#13;5&#13;\n.01\n", "5.02");
+  expected[7] = BalanceData("Ünïcode 𝄞 项目 \u00a0", "7", "7.01", "7.02");
 
   const std::vector<std::string> records = SplitRecords(text);
   ASSERT_EQ(records.size(), expected.size());
@@ -182,14 +182,14 @@ TEST(IncomeStatementRecords, PositionDecidesTheKindAndSupplementHasNoLineNumber)
   IncomeStatementTable table;
   for (int p = 1; p <= 22; ++p) {
     const std::string n = std::to_string(p);
-    table.LineNumber[p] = W(p <= 16 ? n : "行次" + n + "不写出");
-    table.ItemName[p] = W("项目" + n);
-    table.YearStartAmount[p] = W(n + ".01");
-    table.PeriodEndAmount[p] = W(n + ".02");
+    table.LineNumber[p] = p <= 16 ? n : "行次" + n + "不写出";
+    table.ItemName[p] = "项目" + n;
+    table.YearStartAmount[p] = n + ".01";
+    table.PeriodEndAmount[p] = n + ".02";
   }
-  table.LineNumber[3] = u"3&4";
-  table.ItemName[22] = u"<其他>";
-  table.PeriodEndAmount[17] = u"A&B";
+  table.LineNumber[3] = "3&4";
+  table.ItemName[22] = "<其他>";
+  table.PeriodEndAmount[17] = "A&B";
 
   std::string text;
   AppendIncomeStatementRecords(text, table, kHeader);

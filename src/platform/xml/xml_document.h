@@ -59,6 +59,8 @@ class XmlNode {
   // child there. False for a child that holds elements (HoldsTextOnly is
   // false), `text` left as it was.
   bool ChildText(int index, std::u16string& text) const;
+  // The same in UTF-8, as the document holds its text: no conversion.
+  bool ChildTextUtf8(int index, std::string& text) const;
 
  private:
   std::shared_ptr<const Impl> impl_;

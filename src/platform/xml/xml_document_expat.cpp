@@ -917,18 +917,45 @@ bool HoldsTextOnly(const Storage& storage, const XmlNode::Impl& node) {
   return true;
 }
 
-// The text a node holds as Text() gives it, appended to `out`. Text stays
-// UTF-8 in the pool until a reader asks for it: most of a source is never read.
-void AppendText(const Storage& storage, const XmlNode::Impl& node, std::u16string& out) {
+// The text a node holds as Text() gives it, appended to `out` by `append`
+// (pool bytes in, converted or not). Text stays UTF-8 in the pool until a
+// reader asks for it: most of a source is never read.
+template <typename Out, typename Append>
+void AppendText(const Storage& storage, const XmlNode::Impl& node, Out& out, Append&& append) {
   const std::string_view pool = storage.text;
   if (KindOf(node) != kElement) {
-    AppendWideFromUtf8(out, pool.substr(node.first, node.count));
+    append(out, pool.substr(node.first, node.count));
     return;
   }
   for (std::uint32_t i = 0; i < node.count; ++i) {
     const XmlNode::Impl& child = storage.nodes[node.first + i];
-    if (KindOf(child) != kElement) AppendWideFromUtf8(out, pool.substr(child.first, child.count));
+    if (KindOf(child) != kElement) append(out, pool.substr(child.first, child.count));
   }
+}
+
+void AppendText(const Storage& storage, const XmlNode::Impl& node, std::u16string& out) {
+  AppendText(storage, node, out,
+             [](std::u16string& to, std::string_view utf8) { AppendWideFromUtf8(to, utf8); });
+}
+
+void AppendText(const Storage& storage, const XmlNode::Impl& node, std::string& out) {
+  AppendText(storage, node, out, [](std::string& to, std::string_view utf8) { to += utf8; });
+}
+
+// ChildText in either width.
+template <typename String>
+bool ChildTextOf(const std::shared_ptr<const XmlNode::Impl>& parent, int count, int index,
+                 String& text) {
+  if (index < 0 || index >= count) {
+    text.clear();
+    return true;
+  }
+  const Storage& storage = StorageOf(parent);
+  const XmlNode::Impl& child = storage.nodes[parent->first + index];
+  if (!HoldsTextOnly(storage, child)) return false;
+  text.clear();
+  AppendText(storage, child, text);
+  return true;
 }
 
 }  // namespace
@@ -944,16 +971,11 @@ std::u16string XmlNode::Text() const {
 }
 
 bool XmlNode::ChildText(int index, std::u16string& text) const {
-  if (index < 0 || index >= ChildCount()) {
-    text.clear();
-    return true;
-  }
-  const Storage& storage = StorageOf(impl_);
-  const Impl& child = storage.nodes[impl_->first + index];
-  if (!platform::HoldsTextOnly(storage, child)) return false;
-  text.clear();
-  AppendText(storage, child, text);
-  return true;
+  return ChildTextOf(impl_, ChildCount(), index, text);
+}
+
+bool XmlNode::ChildTextUtf8(int index, std::string& text) const {
+  return ChildTextOf(impl_, ChildCount(), index, text);
 }
 
 std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,

@@ -32,14 +32,16 @@ bool IsHeadingAt(std::size_t index) {
 
 template <int kRows>
 ShownRecord DataRecord(const source::StatementTable<kRows>& table, int slot) {
-  return {false, table.ItemName[slot], table.LineNumber[slot], table.YearStartAmount[slot],
-          table.PeriodEndAmount[slot]};
+  using platform::WideFromUtf8;
+  return {false, WideFromUtf8(table.ItemName[slot]), WideFromUtf8(table.LineNumber[slot]),
+          WideFromUtf8(table.YearStartAmount[slot]), WideFromUtf8(table.PeriodEndAmount[slot])};
 }
 
 // ---- From a filing-data source: the readers' tables, laid out as the writer does ----
 
 ShownStatement BalanceSheetFromSource(const source::BalanceSheetRead& read) {
-  ShownStatement shown{kBalanceSheetTitle, true, read.header.ReportDate, {}};
+  ShownStatement shown{kBalanceSheetTitle, true, platform::WideFromUtf8(read.header.ReportDate),
+                       {}};
   for (const writer::BalanceSheetRecord& record : writer::kBalanceSheetRecords) {
     if (record.heading) {
       shown.records.push_back({true, platform::WideFromUtf8(record.heading->label), {}, {}, {}});
@@ -54,8 +56,9 @@ ShownStatement BalanceSheetFromSource(const source::BalanceSheetRead& read) {
 // kIncomeRowCount are income statement records, the rest supplement records,
 // however the source divided its rows.
 std::vector<ShownStatement> IncomeStatementFromSource(const source::IncomeStatementRead& read) {
-  ShownStatement income{kIncomeStatementTitle, true, read.header.ReportDate, {}};
-  ShownStatement supplement{kSupplementTitle, false, read.header.ReportDate, {}};
+  const std::u16string report_date = platform::WideFromUtf8(read.header.ReportDate);
+  ShownStatement income{kIncomeStatementTitle, true, report_date, {}};
+  ShownStatement supplement{kSupplementTitle, false, report_date, {}};
   for (int position = 1; position <= source::kIncomeTableRows; ++position) {
     if (position <= source::kIncomeRowCount) {
       income.records.push_back(DataRecord(read.table, position));
