@@ -167,26 +167,40 @@ TEST_F(XmlDocumentContract, TextJoinsOnlyTheElementsOwnText) {
   EXPECT_TRUE(root.FindChild(u"t").Child(0).HoldsTextOnly());
 }
 
+// Both widths: the UTF-8 accessor must hand out the same characters as the
+// UTF-16 one, references resolved and text and CDATA joined.
 TEST_F(XmlDocumentContract, ChildTextIsTheChildsTextByPosition) {
   const auto document =
-      LoadText("<r><m>a<b/>c</m><e/><t>v&amp;w<![CDATA[<x>]]></t>z<c>表1</c></r>");
+      LoadText("<r><m>a<b/>c</m><e/><t>v&amp;w<![CDATA[<x>]]>&#x1D11E;</t>z<c>表1</c></r>");
   const XmlNode root = document->DocumentElement();
   ASSERT_EQ(root.ChildCount(), 5);
   std::u16string text = u"before";
+  std::string utf8 = "before";
   EXPECT_FALSE(root.ChildText(0, text));  // holds an element: left as it was
+  EXPECT_FALSE(root.ChildTextUtf8(0, utf8));
   EXPECT_EQ(text, u"before");
+  EXPECT_EQ(utf8, "before");
   for (int i = 1; i < root.ChildCount(); ++i) {
     ASSERT_TRUE(root.ChildText(i, text)) << i;
+    ASSERT_TRUE(root.ChildTextUtf8(i, utf8)) << i;
     EXPECT_EQ(text, root.Child(i).Text()) << i;
+    EXPECT_EQ(utf8, platform::Utf8FromWide(text)) << i;
   }
   EXPECT_EQ(text, u"表1");
+  ASSERT_TRUE(root.ChildTextUtf8(2, utf8));
+  EXPECT_EQ(utf8, "v&w<x>𝄞");
   for (const int beyond : {-1, 5}) {
     text = u"before";
+    utf8 = "before";
     EXPECT_TRUE(root.ChildText(beyond, text));
+    EXPECT_TRUE(root.ChildTextUtf8(beyond, utf8));
     EXPECT_EQ(text, u"");
+    EXPECT_EQ(utf8, "");
   }
   EXPECT_TRUE(XmlNode().ChildText(0, text));
+  EXPECT_TRUE(XmlNode().ChildTextUtf8(0, utf8));
   EXPECT_EQ(text, u"");
+  EXPECT_EQ(utf8, "");
 }
 
 TEST(XmlNodeContract, NullNodeAnswersAsEmpty) {
