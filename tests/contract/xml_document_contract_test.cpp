@@ -201,6 +201,12 @@ TEST_F(XmlDocumentContract, ChildTextIsTheChildsTextByPosition) {
   EXPECT_TRUE(XmlNode().ChildTextUtf8(0, utf8));
   EXPECT_EQ(text, u"");
   EXPECT_EQ(utf8, "");
+
+  // A child whose only child is an element holds no text either.
+  const auto nested = LoadText("<r><a><b>x</b></a></r>");
+  utf8 = "before";
+  EXPECT_FALSE(nested->DocumentElement().ChildTextUtf8(0, utf8));
+  EXPECT_EQ(utf8, "before");
 }
 
 TEST(XmlNodeContract, NullNodeAnswersAsEmpty) {

@@ -975,6 +975,18 @@ bool XmlNode::ChildText(int index, std::u16string& text) const {
 }
 
 bool XmlNode::ChildTextUtf8(int index, std::string& text) const {
+  // The readers take every cell through here, and a cell is nearly always an
+  // element holding one text node: its bytes are taken from the pool at once.
+  if (index >= 0 && index < ChildCount()) {
+    const Storage& storage = StorageOf(impl_);
+    const Impl& child = storage.nodes[impl_->first + index];
+    if (KindOf(child) == kElement && child.count == 1) {
+      const Impl& only = storage.nodes[child.first];
+      if (KindOf(only) == kElement) return false;
+      text.assign(storage.text, only.first, only.count);
+      return true;
+    }
+  }
   return ChildTextOf(impl_, ChildCount(), index, text);
 }
 
