@@ -9,7 +9,9 @@
 #
 #   bench/run.sh                   uses build/native (configured and built if needed)
 #   SBREP_BUILD_DIR=build/x bench/run.sh
-#   RUNS=500 BIG_RUNS=5 bench/run.sh
+#   RUNS=500 BIG_RUNS=5 PAD_RUNS=50 bench/run.sh
+#   CPU=all bench/run.sh           the in-process benchmark not pinned (default:
+#                                  the last processor, as bench/dll_calls.sh)
 #
 # Needs: python3, xsltproc, GNU time (/usr/bin/time).
 set -euo pipefail
@@ -19,6 +21,11 @@ build=${SBREP_BUILD_DIR:-$root/build/native}
 case $build in /*) ;; *) build=$root/$build ;; esac
 runs=${RUNS:-200}
 big_runs=${BIG_RUNS:-3}
+pad_runs=${PAD_RUNS:-30}
+# The in-process benchmark runs on one processor, so that its rounds are not
+# moved between processors half way.
+cpu=${CPU:-$(($(nproc) - 1))}
+if [[ $cpu == all ]] || ! command -v taskset >/dev/null; then pin=(); else pin=(taskset -c "$cpu"); fi
 work=${SBREP_BENCH_WORK:-${TMPDIR:-/tmp}/sbrep-bench}
 
 if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
@@ -177,7 +184,7 @@ for file in items_10000 items_17000 big_value_2m items_100000 items_1000000 big_
   rm -f "${outs[0]}/peer-big.XML" "${outs[0]}/$output_name"
 done
 
-echo "sources padded outside the statements, $big_runs runs each ..." >&2
+echo "sources padded outside the statements, $pad_runs runs each ..." >&2
 # The typical filing padded below the document element with whitespace,
 # comments or elements no reader looks at, from 256 KiB to just below the
 # limit: the load against expat's bare parse in one process, the export
@@ -190,13 +197,13 @@ for kind in blank comment unknown; do
   for size in 256k 512k 1m 2m; do
     source=$filings/pad_${kind}_${size}.xml
     bytes=$(stat -c %s "$source")
-    "$timer" "$big_runs" 1 \
+    "$timer" "$pad_runs" 3 \
       @"sbrep export|$kind|$size|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
       --code "$code" --period "$period" --namespace-base "$ns" \
       @"xsltproc|$kind|$size|$bytes" xsltproc --stringparam name "$name" --stringparam code "$code" \
       --stringparam period "$period" --stringparam namespace-base "$ns" \
       -o "${outs[0]}/peer-pad.XML" "$peer" "$source" >>"$pad_report"
-    line=$("$bench" --filing="$source" --benchmark_filter='^BM_(XmlLoad|ExpatParse)$' \
+    line=$("${pin[@]}" "$bench" --filing="$source" --benchmark_filter='^BM_(XmlLoad|ExpatParse)$' \
       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
       --benchmark_report_aggregates_only=true 2>/dev/null | grep 'in-process: XML load' || true)
     printf '%s\t%s\t%s\n' "$kind" "$size" "$line" >>"$pad_inproc"
@@ -214,12 +221,13 @@ inproc=()
 for i in "${!outs[@]}"; do
   while IFS= read -r line; do
     inproc+=("${line#*in-process: } [output on ${out_kinds[$i]}]")
-  done < <(TMPDIR=${outs[$i]%/*} "$bench" --filing="$typical" --benchmark_repetitions=10 \
+  done < <(TMPDIR=${outs[$i]%/*} "${pin[@]}" "$bench" --filing="$typical" --benchmark_repetitions=10 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     2>/dev/null | grep 'in-process' || true)
 done
 
-PAD_REPORT=$pad_report PAD_INPROC=$pad_inproc GCONV_LOADS=$gconv_loads \
+PAD_REPORT=$pad_report PAD_INPROC=$pad_inproc PAD_RUNS=$pad_runs GCONV_LOADS=$gconv_loads \
+  PINNED=${pin[*]:-no} \
   python3 - "$report" "$work/peaks.tsv" "$big_report" "$work/reasons.txt" "$peer_check" \
   "$runs" "${inproc[@]}" <<'EOF'
 import sys
@@ -299,7 +307,8 @@ with open(reasons, encoding="utf-8", errors="replace") as f:
         print("  " + line.rstrip())
 print()
 print("Sources padded outside the statements (load: sbrep_bench, median of 5; processes: "
-      "median of the runs; peak: the largest of sbrep's runs):")
+      "median of %s runs taking turns with xsltproc; peak: the largest of sbrep's runs):"
+      % os.environ.get("PAD_RUNS", "?"))
 print("%-8s %-5s %9s %10s %10s %6s %10s %10s %6s %8s  %s" % (
     "padding", "size", "bytes", "load", "expat", "ratio", "sbrep", "xsltproc", "ratio", "peak",
     "targets: load/expat <= 1.5, xsltproc/sbrep >= 3, peak < 8 MB"))
@@ -329,7 +338,8 @@ print()
 gconv = os.environ.get("GCONV_LOADS", "?")
 print("gconv modules an export loads (LD_DEBUG=files): %s (target: 0)" % gconv)
 print()
-print("In-process (sbrep_bench, median of 10 repetitions, interleaved):")
+print("In-process (sbrep_bench, median of 10 repetitions, interleaved; pinned: %s):"
+      % os.environ.get("PINNED", "?"))
 for line in inproc:
     print("  " + line)
 EOF
