@@ -10,8 +10,8 @@
 #   bench/run.sh                   uses build/native (configured and built if needed)
 #   SBREP_BUILD_DIR=build/x bench/run.sh
 #   RUNS=500 BIG_RUNS=5 PAD_RUNS=50 bench/run.sh
-#   CPU=all bench/run.sh           the in-process benchmark not pinned (default:
-#                                  the last processor, as bench/dll_calls.sh)
+#   CPU=all bench/run.sh           nothing pinned (default: every timed program on
+#                                  the last processor, as in bench/dll_calls.sh)
 #
 # Needs: python3, xsltproc, GNU time (/usr/bin/time).
 set -euo pipefail
@@ -22,8 +22,11 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 runs=${RUNS:-200}
 big_runs=${BIG_RUNS:-3}
 pad_runs=${PAD_RUNS:-30}
-# The in-process benchmark runs on one processor, so that its rounds are not
-# moved between processors half way.
+# Every timed program runs on one processor (the timer's children inherit it).
+# On a virtual machine a process that waits for another, or for the kernel,
+# and is woken on an idle processor pays that processor's wake-up, tens of
+# microseconds a time, which is the machine and not the program; the
+# benchmark's rounds are also not moved between processors half way.
 cpu=${CPU:-$(($(nproc) - 1))}
 if [[ $cpu == all ]] || ! command -v taskset >/dev/null; then pin=(); else pin=(taskset -c "$cpu"); fi
 work=${SBREP_BENCH_WORK:-${TMPDIR:-/tmp}/sbrep-bench}
@@ -124,7 +127,7 @@ echo "timing one process per file, $runs runs per case ..." >&2
 for i in "${!outs[@]}"; do
   out=${outs[$i]}
   kind=${out_kinds[$i]}
-  "$timer" "$runs" 20 \
+  "${pin[@]}" "$timer" "$runs" 20 \
     @"true|$kind" /bin/true \
     @"cat|$kind" cat "$typical" ">$out/cat.XML" \
     @"cp|$kind" cp "$typical" "$out/cp.XML" \
@@ -172,7 +175,7 @@ for file in items_10000 items_17000 big_value_2m items_100000 items_1000000 big_
     cases+=(@"xsltproc --huge|$file|$bytes" xsltproc --huge --stringparam name "$name"
       -o "${outs[0]}/peer-big.XML" "$peer" "$source")
   fi
-  "$timer" "$big_runs" 0 "${cases[@]}" >>"$big_report"
+  "${pin[@]}" "$timer" "$big_runs" 0 "${cases[@]}" >>"$big_report"
   peak "sbrep export|$file" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
     --code "$code" --period "$period" --namespace-base "$ns"
   reason=$(tail -n 1 "$work/stderr.log")
@@ -197,7 +200,7 @@ for kind in blank comment unknown; do
   for size in 256k 512k 1m 2m; do
     source=$filings/pad_${kind}_${size}.xml
     bytes=$(stat -c %s "$source")
-    "$timer" "$pad_runs" 3 \
+    "${pin[@]}" "$timer" "$pad_runs" 3 \
       @"sbrep export|$kind|$size|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
       --code "$code" --period "$period" --namespace-base "$ns" \
       @"xsltproc|$kind|$size|$bytes" xsltproc --stringparam name "$name" --stringparam code "$code" \
@@ -246,7 +249,8 @@ with open("/proc/cpuinfo") as f:
             cpu = line.split(":", 1)[1].strip()
             break
 import os
-print("machine: %d cores (nproc), %s" % (os.cpu_count(), cpu))
+print("machine: %d cores (nproc), %s; timed programs pinned: %s" % (
+    os.cpu_count(), cpu, os.environ.get("PINNED", "?")))
 print()
 print("One typical filing (%s), one process per file, %s runs per case, cases in turn:" % (
     "16 + 6 income rows, 64 balance items", runs))
@@ -338,8 +342,7 @@ print()
 gconv = os.environ.get("GCONV_LOADS", "?")
 print("gconv modules an export loads (LD_DEBUG=files): %s (target: 0)" % gconv)
 print()
-print("In-process (sbrep_bench, median of 10 repetitions, interleaved; pinned: %s):"
-      % os.environ.get("PINNED", "?"))
+print("In-process (sbrep_bench, median of 10 repetitions, interleaved):")
 for line in inproc:
     print("  " + line)
 EOF
