@@ -1,8 +1,9 @@
 // Conversions between the three kinds of text the module handles.
 //
 // Narrow (System::AnsiString): the ANSI code page on Windows, GB18030 natively.
-// Wide (std::u16string): UTF-16, every value of the XML document model.
-// UTF-8 (std::string): the output document.
+// Wide (std::u16string): UTF-16, the XML document model's names and texts.
+// UTF-8 (std::string): the text the model holds (XmlNode::ChildTextUtf8), the
+// readers' values and the output document.
 // A character that the target cannot hold, or a malformed input sequence, becomes
 // U+FFFD in wide and UTF-8 text and '?' in narrow text; conversions never throw.
 #pragma once
