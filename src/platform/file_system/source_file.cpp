@@ -1,6 +1,7 @@
 #include "platform/file_system/source_file.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -55,6 +56,36 @@ std::string ReadBounded(std::size_t expected, std::size_t limit,
   whole.append(bytes);
   for (const std::string& block : blocks) whole.append(block);
   return whole;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+SourceFile::~SourceFile() { Close(); }
+
+SourceFile::SourceFile(SourceFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      kind_(other.kind_),
+      handle_(other.handle_),
+      open_error_(other.open_error_),
+      size_(other.size_) {
+  other.handle_ = -1;
+  other.kind_ = Kind::kNotAFile;
+}
+
+SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    path_ = std::move(other.path_);
+    kind_ = other.kind_;
+    handle_ = other.handle_;
+    open_error_ = other.open_error_;
+    size_ = other.size_;
+    other.handle_ = -1;
+    other.kind_ = Kind::kNotAFile;
+  }
+  return *this;
 }
 
 }  // namespace platform

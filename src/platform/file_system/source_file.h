@@ -22,6 +22,53 @@ struct SourceFileBytes {
   std::optional<std::uint64_t> size;
 };
 
+// A source file opened to be looked at first and read later: the check of what
+// the path names and the read are made on the same open file, so that a file
+// replaced or removed in between is still the one that was checked, and the
+// path is looked up once. The open never waits (a FIFO or a device does not
+// block it). The file stays open, shared for reading only, until the object
+// goes.
+class SourceFile {
+ public:
+  // What the open found at the path.
+  enum class Kind {
+    kRegularFile,  // a regular file, open
+    kNotAFile,     // nothing, a folder, a FIFO, a device: nothing to read
+    kUnreadable,   // a regular file that could not be opened (no access, locked)
+  };
+
+  // Opens the file at `path`; it throws nothing: what went wrong is kept for
+  // kind() and Read().
+  explicit SourceFile(const AnsiString& path);
+  ~SourceFile();
+  SourceFile(SourceFile&& other) noexcept;
+  SourceFile& operator=(SourceFile&& other) noexcept;
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  Kind kind() const { return kind_; }
+  const AnsiString& path() const { return path_; }
+
+  // Reads the file as ReadSourceFile does, from where it was opened. Throws
+  // Sysutils::EXmlError "无法读取源文件“<path>”：<the system's reason>" when it
+  // cannot be read, for kUnreadable the reason its open failed. Not for
+  // kNotAFile (a std::logic_error).
+  SourceFileBytes Read(std::size_t limit);
+
+ private:
+  void Close() noexcept;
+
+  AnsiString path_;
+  Kind kind_ = Kind::kNotAFile;
+  // The backend's descriptor or handle; -1 when none is open (which is also
+  // INVALID_HANDLE_VALUE).
+  std::intptr_t handle_ = -1;
+  // Why the open failed (errno or GetLastError()), for kUnreadable.
+  std::uint32_t open_error_ = 0;
+  // The size the open found, where the backend takes it there.
+  std::optional<std::uint64_t> size_;
+};
+
 // Reads the file at `path`. Throws Sysutils::EXmlError
 // "无法读取源文件“<path>”：<the system's reason>" when it cannot be opened or read
 // (a folder, a missing file, no access).

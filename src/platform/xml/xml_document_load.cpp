@@ -40,6 +40,11 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path, const Xml
   return ParseDecoded(path, ReadAndDecodeXmlSource(path, limit), outline);
 }
 
+std::unique_ptr<XmlDocument> XmlDocument::Load(SourceFile& file, const XmlOutline& outline,
+                                               const XmlSourceLimit& limit) {
+  return ParseDecoded(file.path(), ReadAndDecodeXmlSource(file, limit), outline);
+}
+
 std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name, std::string_view bytes,
                                                     const XmlSourceLimit& limit) {
   return ParseDecoded(name, DecodeXmlSource(name, std::string(bytes), limit), XmlOutline{});

@@ -170,8 +170,10 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes,
   return text;
 }
 
-std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {
-  SourceFileBytes file = ReadSourceFile(path, limit.max_bytes);
+namespace {
+
+std::string DecodeSourceFileBytes(const AnsiString& path, SourceFileBytes file,
+                                  const XmlSourceLimit& limit) {
   if (file.size && *file.size > limit.max_bytes) {
     throw TooLarge(path, *file.size, limit);
   }
@@ -181,6 +183,16 @@ std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit&
                               {path, Number(limit.max_bytes)});
   }
   return DecodeXmlSource(path, std::move(file.bytes), limit);
+}
+
+}  // namespace
+
+std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {
+  return DecodeSourceFileBytes(path, ReadSourceFile(path, limit.max_bytes), limit);
+}
+
+std::string ReadAndDecodeXmlSource(SourceFile& file, const XmlSourceLimit& limit) {
+  return DecodeSourceFileBytes(file.path(), file.Read(limit.max_bytes), limit);
 }
 
 std::string ReadXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system/source_file.h"
 #include "platform/xml/xml_source_support.h"
 #include "sbrep/system.h"
 #include "sbrep/sysutils.h"
@@ -67,6 +68,8 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes,
 //
 // ReadXmlSource without the checks of CheckXmlText.
 std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit);
+// The same from a file opened before (its path names it in failure texts).
+std::string ReadAndDecodeXmlSource(SourceFile& file, const XmlSourceLimit& limit);
 // The size limit, the encoding (the byte-order mark and the declaration) and
 // its decoding, with the declared encoding blanked out: `bytes` is taken over
 // and comes back as UTF-8. Throws what PrepareXmlSource throws for these.
