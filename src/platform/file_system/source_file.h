@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "sbrep/system.h"
 
@@ -13,10 +15,55 @@ namespace platform {
 
 using System::AnsiString;
 
+// A source's bytes in memory of their own: room that a read fills, taken
+// without being cleared first, or a text made elsewhere (a decoding). A NUL
+// follows the bytes, as it follows a std::string's. The parser's text lives
+// here until the parse is over.
+class SourceBytes {
+ public:
+  SourceBytes() = default;
+  explicit SourceBytes(std::string text) : text_(std::move(text)) {}
+  // Room for `capacity` bytes, not cleared; no bytes yet.
+  static SourceBytes WithRoom(std::size_t capacity);
+  ~SourceBytes();
+  SourceBytes(SourceBytes&& other) noexcept;
+  SourceBytes& operator=(SourceBytes&& other) noexcept;
+  SourceBytes(const SourceBytes&) = delete;
+  SourceBytes& operator=(const SourceBytes&) = delete;
+
+  char* data() { return (memory_ ? memory_ : text_.data()) + offset_; }
+  const char* data() const { return (memory_ ? memory_ : text_.data()) + offset_; }
+  std::size_t size() const { return memory_ ? size_ : text_.size() - offset_; }
+  bool empty() const { return size() == 0; }
+  // The room's first `size` bytes (at most its capacity) are the bytes.
+  void SetSize(std::size_t size);
+  // Drops the first `count` bytes (a byte-order mark) without moving the rest.
+  void RemovePrefix(std::size_t count) { offset_ += count, size_ -= memory_ ? count : 0; }
+  std::string_view view() const { return {data(), size()}; }
+  operator std::string_view() const { return view(); }
+  friend bool operator==(const SourceBytes& bytes, std::string_view text) {
+    return bytes.view() == text;
+  }
+
+ private:
+  std::string text_;           // a text made elsewhere, without `memory_`
+  char* memory_ = nullptr;     // the room, from AllocateSourceRoom
+  std::size_t mapped_ = 0;     // what the backend needs to give it back
+  std::size_t capacity_ = 0;   // of the room, not counting the NUL after it
+  std::size_t size_ = 0;       // of the bytes in the room, from `offset_`
+  std::size_t offset_ = 0;     // the bytes dropped at the start
+};
+
+// For SourceBytes, from the backends: room of at least `bytes` bytes, not
+// cleared; `mapped` is what FreeSourceRoom needs to give it back. Throws
+// std::bad_alloc.
+char* AllocateSourceRoom(std::size_t bytes, std::size_t& mapped);
+void FreeSourceRoom(char* memory, std::size_t mapped) noexcept;
+
 struct SourceFileBytes {
   // The file's first bytes: all of them, or `limit` + 1 when there are more,
   // however the file grows or is replaced while it is read.
-  std::string bytes;
+  SourceBytes bytes;
   // The size the system reports for the opened file, where it reports one. When
   // it exceeds the limit nothing is read and `bytes` is empty.
   std::optional<std::uint64_t> size;
@@ -79,7 +126,7 @@ SourceFileBytes ReadSourceFile(const AnsiString& path, std::size_t limit);
 // starting with room for `expected` + 1 so that a file read whole needs one
 // allocation. What a file holds beyond `expected` (a /proc file reports size 0)
 // is read in blocks, and the bytes come back with no more room than they take.
-std::string ReadBounded(std::size_t expected, std::size_t limit,
+SourceBytes ReadBounded(std::size_t expected, std::size_t limit,
                         const std::function<std::size_t(char*, std::size_t)>& read_some);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +48,15 @@ SourceFileBytes ReadOpenFile(HANDLE file, const AnsiString& path, std::size_t li
 }
 
 }  // namespace
+
+char* AllocateSourceRoom(std::size_t bytes, std::size_t& mapped) {
+  mapped = 0;
+  void* memory = std::malloc(bytes);
+  if (!memory) throw std::bad_alloc();
+  return static_cast<char*>(memory);
+}
+
+void FreeSourceRoom(char* memory, std::size_t) noexcept { std::free(memory); }
 
 SourceFile::SourceFile(const AnsiString& path) : path_(path) {
   if (path.IsEmpty()) return;
