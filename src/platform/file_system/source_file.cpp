@@ -15,20 +15,20 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 
 SourceBytes SourceBytes::WithRoom(std::size_t capacity) {
   SourceBytes bytes;
-  bytes.memory_ = AllocateSourceRoom(capacity + 1, bytes.mapped_);
+  bytes.memory_ = AllocateSourceRoom(capacity + 1, bytes.allocation_);
   bytes.capacity_ = capacity;
   bytes.memory_[0] = '\0';
   return bytes;
 }
 
 SourceBytes::~SourceBytes() {
-  if (memory_) FreeSourceRoom(memory_, mapped_);
+  if (memory_) FreeSourceRoom(allocation_);
 }
 
 SourceBytes::SourceBytes(SourceBytes&& other) noexcept
     : text_(std::move(other.text_)),
       memory_(std::exchange(other.memory_, nullptr)),
-      mapped_(other.mapped_),
+      allocation_(other.allocation_),
       capacity_(other.capacity_),
       size_(other.size_),
       offset_(std::exchange(other.offset_, 0)) {
@@ -37,11 +37,11 @@ SourceBytes::SourceBytes(SourceBytes&& other) noexcept
 
 SourceBytes& SourceBytes::operator=(SourceBytes&& other) noexcept {
   if (this != &other) {
-    if (memory_) FreeSourceRoom(memory_, mapped_);
+    if (memory_) FreeSourceRoom(allocation_);
     text_ = std::move(other.text_);
     other.text_.clear();
     memory_ = std::exchange(other.memory_, nullptr);
-    mapped_ = other.mapped_;
+    allocation_ = other.allocation_;
     capacity_ = other.capacity_;
     size_ = other.size_;
     offset_ = std::exchange(other.offset_, 0);

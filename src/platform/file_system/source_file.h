@@ -48,17 +48,17 @@ class SourceBytes {
  private:
   std::string text_;           // a text made elsewhere, without `memory_`
   char* memory_ = nullptr;     // the room, from AllocateSourceRoom
-  std::size_t mapped_ = 0;     // what the backend needs to give it back
+  void* allocation_ = nullptr;  // what the backend gives back for it
   std::size_t capacity_ = 0;   // of the room, not counting the NUL after it
   std::size_t size_ = 0;       // of the bytes in the room, from `offset_`
   std::size_t offset_ = 0;     // the bytes dropped at the start
 };
 
 // For SourceBytes, from the backends: room of at least `bytes` bytes, not
-// cleared; `mapped` is what FreeSourceRoom needs to give it back. Throws
+// cleared, inside `allocation`, which FreeSourceRoom gives back. Throws
 // std::bad_alloc.
-char* AllocateSourceRoom(std::size_t bytes, std::size_t& mapped);
-void FreeSourceRoom(char* memory, std::size_t mapped) noexcept;
+char* AllocateSourceRoom(std::size_t bytes, void*& allocation);
+void FreeSourceRoom(void* allocation) noexcept;
 
 struct SourceFileBytes {
   // The file's first bytes: all of them, or `limit` + 1 when there are more,

@@ -52,52 +52,38 @@ SourceFileBytes ReadOpenFile(int fd, const AnsiString& path, std::optional<std::
   return result;
 }
 
-// Room this large or larger is mapped on its own, in huge pages where the
-// system gives them on request (transparent huge pages set to "madvise"): the
-// read then fills it with a fault or two instead of one per 4 KiB page. The
-// room is rounded up to whole huge pages only when that adds at most half a
-// huge page, so that the memory it takes stays within half a huge page of
-// what it holds.
+// Room this large or larger starts at a huge page's boundary, and the huge
+// pages it fills are asked for (where transparent huge pages are given on
+// request, "madvise", as Debian sets them): a fresh block is then filled by
+// the read with a fault or two instead of one per 4 KiB page. The block is
+// taken from the heap like any other, one huge page larger, so that the heap
+// keeps it for the next large source as it kept the string before; only the
+// pages the bytes touch take memory. A huge page is asked for where the bytes
+// fill at least half of it, so that what they take stays within half a huge
+// page of what they hold.
 constexpr std::size_t kHugePage = 2u << 20;
-constexpr std::size_t kMappedRoom = kHugePage / 2;
+constexpr std::size_t kAlignedRoom = kHugePage / 2;
 
 }  // namespace
 
-char* AllocateSourceRoom(std::size_t bytes, std::size_t& mapped) {
-  mapped = 0;
-  if (bytes < kMappedRoom) {
-    void* memory = std::malloc(bytes);
-    if (!memory) throw std::bad_alloc();
-    return static_cast<char*>(memory);
+char* AllocateSourceRoom(std::size_t bytes, void*& allocation) {
+  if (bytes < kAlignedRoom) {
+    allocation = std::malloc(bytes);
+    if (!allocation) throw std::bad_alloc();
+    return static_cast<char*>(allocation);
   }
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t length = (bytes + page - 1) / page * page;
-  const std::size_t huge = (length + kHugePage / 2) / kHugePage * kHugePage;
-  const std::size_t whole = std::max(length, huge);
-  // A huge page must start at a multiple of its size: one huge page more is
-  // reserved and what lies before and after the aligned room given back.
-  void* reserved = mmap(nullptr, whole + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (reserved == MAP_FAILED) throw std::bad_alloc();
-  char* const start = static_cast<char*>(reserved);
-  char* const room = reinterpret_cast<char*>(
-      (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) / kHugePage * kHugePage);
-  if (room > start) munmap(start, static_cast<std::size_t>(room - start));
-  munmap(room + whole, static_cast<std::size_t>(start + whole + kHugePage - (room + whole)));
+  const std::size_t huge = (bytes + kHugePage / 2) / kHugePage * kHugePage;
+  allocation = std::malloc(std::max(bytes, huge) + kHugePage);
+  if (!allocation) throw std::bad_alloc();
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(allocation);
+  char* const room = reinterpret_cast<char*>((start + kHugePage - 1) / kHugePage * kHugePage);
   // Without huge pages (another setting, an older system) the room is still
   // good, in small pages.
   if (huge > 0) madvise(room, huge, MADV_HUGEPAGE);
-  mapped = whole;
   return room;
 }
 
-void FreeSourceRoom(char* memory, std::size_t mapped) noexcept {
-  if (mapped == 0) {
-    std::free(memory);
-  } else {
-    munmap(memory, mapped);
-  }
-}
+void FreeSourceRoom(void* allocation) noexcept { std::free(allocation); }
 
 SourceFile::SourceFile(const AnsiString& path) : path_(path) {
   const std::string os_path = Utf8FromAnsi(path.view());

@@ -49,14 +49,13 @@ SourceFileBytes ReadOpenFile(HANDLE file, const AnsiString& path, std::size_t li
 
 }  // namespace
 
-char* AllocateSourceRoom(std::size_t bytes, std::size_t& mapped) {
-  mapped = 0;
-  void* memory = std::malloc(bytes);
-  if (!memory) throw std::bad_alloc();
-  return static_cast<char*>(memory);
+char* AllocateSourceRoom(std::size_t bytes, void*& allocation) {
+  allocation = std::malloc(bytes);
+  if (!allocation) throw std::bad_alloc();
+  return static_cast<char*>(allocation);
 }
 
-void FreeSourceRoom(char* memory, std::size_t) noexcept { std::free(memory); }
+void FreeSourceRoom(void* allocation) noexcept { std::free(allocation); }
 
 SourceFile::SourceFile(const AnsiString& path) : path_(path) {
   if (path.IsEmpty()) return;
