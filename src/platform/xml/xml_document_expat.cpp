@@ -241,7 +241,7 @@ void OnComment(void* data, const XML_Char* comment);
 class TreeBuilder {
  public:
   TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
-              const std::string& source, const XmlOutline& outline, bool checked)
+              std::string_view source, const XmlOutline& outline, bool checked)
       : parser_(parser),
         storage_(storage),
         path_(path),
@@ -677,7 +677,7 @@ class TreeBuilder {
   XML_Parser parser_;
   Storage& storage_;
   const AnsiString& path_;
-  const std::string& source_;  // the text being parsed
+  const std::string_view source_;  // the text being parsed
   // Without a CR, character data without references is the source's bytes.
   bool source_is_verbatim_;
   // Without a reference either, all of it is: text is cut from the source.
@@ -990,7 +990,7 @@ bool XmlNode::ChildTextUtf8(int index, std::string& text) const {
   return ChildTextOf(impl_, ChildCount(), index, text);
 }
 
-std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
+std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, std::string_view text,
                                       const XmlOutline& outline, bool checked,
                                       std::exception_ptr& failure) {
   // The text is UTF-8 whatever the source was: the parser is told so.
