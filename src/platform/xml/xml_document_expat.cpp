@@ -146,11 +146,17 @@ class NameTable {
       std::memcpy(&key.tail, name + length - 8, 8);
     }
     key.length = length;
-    // The high half of a product depends on every bit below it.
-    const std::uint64_t mixed =
-        (key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full + key.length)) * 0x9E3779B97F4A7C15ull;
-    key.hash = static_cast<std::uint32_t>(mixed >> 32);
-    return key;
+    return Hashed(key);
+  }
+  // The key of a name of `length` bytes whose first bytes (up to eight, zero
+  // above the name's end) are `head`, and whose last eight are `tail` (zero
+  // for a name shorter than eight bytes).
+  static Key KeyOf(std::uint64_t head, std::uint64_t tail, std::size_t length) {
+    Key key;
+    key.head = head;
+    key.tail = tail;
+    key.length = length;
+    return Hashed(key);
   }
 
   // The index of `name` (of `key`) in `names`, appended there when new.
@@ -181,6 +187,14 @@ class NameTable {
     std::uint32_t index = kEmpty;
     std::uint32_t offset = 0;
   };
+
+  static Key Hashed(Key key) {
+    // The high half of a product depends on every bit below it.
+    const std::uint64_t mixed =
+        (key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full + key.length)) * 0x9E3779B97F4A7C15ull;
+    key.hash = static_cast<std::uint32_t>(mixed >> 32);
+    return key;
+  }
 
   void Grow() {
     std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
@@ -223,6 +237,214 @@ class FixedStack {
 // meets what only that check judges (a name too long, nesting too deep).
 struct NeedsCheck {};
 
+// What an open element keeps of its content.
+enum Keep : std::uint8_t {
+  kWhole,     // the element and everything below it
+  kOnPath,    // on the way to what is kept whole: its child nodes
+  kNameOnly,  // a node without children or text
+};
+
+// What ends a run of character data that the tree takes from the source as it
+// stands: markup begins at the first `<` at or after `from`. `text` tells
+// whether the bytes before it hold more than whitespace (a byte above 0x20: in
+// text the parser accepts, whitespace is space, tab, LF and CR). Mostly the
+// `<` is right there, else after a value or an indent, looked for eight bytes
+// at a time. The source must hold a `<` at or after `from`.
+std::size_t FindMarkup(std::string_view source, std::size_t from, bool& text) {
+  const char* const data = source.data();
+  std::size_t at = from;
+  text = false;
+  if (data[at] == '<') return at;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLess = kOnes * '<';
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint64_t above = 0;  // top bits of the bytes above 0x20
+  for (;; at += 8) {
+    if (at + 8 > source.size()) {
+      for (; data[at] != '<'; ++at) above |= static_cast<unsigned char>(data[at]) > 0x20;
+      break;
+    }
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    const std::uint64_t x = word ^ kLess;
+    // The lowest byte flagged is the first `<`: a wrong flag sits only
+    // above a true one. A byte above 0x20 sets its top bit in the sum or
+    // in itself; a carry out of a byte comes only from such a byte.
+    const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+    const std::uint64_t big = ((word + 0x5F5F5F5F5F5F5F5Full) | word) & kHighs;
+    if (found != 0) {
+      const int bit = __builtin_ctzll(found);  // the top bit of the `<`
+      above |= big & ((std::uint64_t{1} << (bit - 7)) - 1);
+      at += static_cast<std::size_t>(bit) / 8;
+      break;
+    }
+    above |= big;
+  }
+  text = above != 0;
+  return at;
+}
+
+// Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
+// text the parser accepts, these are only space, tab, LF and CR.
+bool IsBlankOnly(std::string_view data) {
+  const char* p = data.data();
+  const char* const end = p + data.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    // A byte above 0x20 sets its top bit in the sum or in itself; a carry
+    // out of a byte comes only from a byte whose own top bit is set.
+    if (((word + 0x5F5F5F5F5F5F5F5Full) | word) & 0x8080808080808080ull) return false;
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) > 0x20) return false;
+  }
+  return true;
+}
+
+// What both ways of building the tree share: the open elements, their
+// children until each ends (innermost last), and how an ended element and its
+// children move into the node array, so that the children of every element
+// are contiguous there.
+class NodeLists {
+ protected:
+  NodeLists(Storage& storage, const AnsiString& path, std::size_t source_size,
+            const XmlOutline& outline, bool checked)
+      : storage_(storage),
+        path_(path),
+        outline_(outline),
+        has_outline_(!outline_.empty()),
+        checked_(checked) {
+    // Room for what a typical filing keeps (a node per 12 bytes of source, a
+    // byte of text per four), so that the arrays are not grown and copied
+    // element by element; a large source grows from there.
+    storage_.nodes.reserve(std::min<std::size_t>(source_size / 12, kReservedNodes));
+    storage_.text.reserve(std::min<std::size_t>(source_size / 4, kReservedText));
+    storage_.names.reserve(64);
+    pending_.reserve(64);
+  }
+
+  struct OpenElement {
+    std::uint32_t first_pending;  // where its children begin in pending_
+    std::uint32_t name;
+    std::uint32_t name_length;  // in bytes
+    Keep keep;
+    std::uint32_t paths;  // for kOnPath: the outline's paths it is on
+  };
+
+  // The element `name` (its index, `length` bytes of UTF-8) that starts
+  // inside the open ones: what the outline keeps of it.
+  OpenElement Opening(std::uint32_t name, std::size_t length, std::string_view utf8_name) const {
+    OpenElement element{static_cast<std::uint32_t>(pending_.size()), name,
+                        static_cast<std::uint32_t>(length), kWhole, 0};
+    if (has_outline_) {
+      const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
+      if (!parent || parent->keep == kOnPath) {
+        bool ends = false;
+        element.paths =
+            outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
+        element.keep = ends ? kWhole : element.paths ? kOnPath : kNameOnly;
+      }
+    }
+    return element;
+  }
+
+  // An element `name` has ended (it is no longer open) whose children begin at
+  // `first_pending`: they move to the node array as a block, and the element
+  // takes the place of the first among its parent's children (or becomes the
+  // root).
+  void PlaceElement(std::uint32_t name, std::size_t first_pending) {
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t first = nodes.size();
+    const std::size_t count = pending_.size() - first_pending;
+    Check(first + count);
+    const XmlNode::Impl node{(kElement << kKindShift) | name, static_cast<std::uint32_t>(first),
+                             static_cast<std::uint32_t>(count)};
+    if (open_.empty()) {
+      nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
+      Check(nodes.size());
+      storage_.root = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(node);
+    } else if (count == 0) {
+      pending_.push_back(node);
+    } else {
+      // Most often the one text of a value.
+      if (count == 1) {
+        nodes.push_back(pending_[first_pending]);
+      } else {
+        nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
+      }
+      pending_[first_pending] = node;
+      pending_.resize(first_pending + 1);
+    }
+  }
+
+  // An element `name` below the document element has ended whose one child is
+  // the text `run`: the text goes to the node array at once, and the element,
+  // its first child there, to its parent's children.
+  void PlaceValue(std::uint32_t name, std::string_view run) {
+    std::string& pool = storage_.text;
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t text_at = pool.size();
+    pool.append(run);
+    Check(pool.size());
+    const std::size_t text_node = nodes.size();
+    Check(text_node);
+    nodes.push_back({kText << kKindShift, static_cast<std::uint32_t>(text_at),
+                     static_cast<std::uint32_t>(run.size())});
+    pending_.push_back({(kElement << kKindShift) | name, static_cast<std::uint32_t>(text_node), 1});
+  }
+
+  // The text from `begin` to the end of the pool becomes a child of the
+  // innermost open element.
+  void AddNode(std::uint32_t kind, std::size_t begin) {
+    const std::size_t end = storage_.text.size();
+    Check(end);
+    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(begin),
+                        static_cast<std::uint32_t>(end - begin)});
+  }
+
+  // The model addresses nodes and text with 32-bit indexes.
+  void Check(std::size_t index) const {
+    if (index >= kMaxIndex) [[unlikely]] ThrowTooLarge();
+  }
+  [[noreturn]] void ThrowTooLarge() const {
+    throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
+                              kSourceTooComplex, {path_});
+  }
+
+  // Deeper sources are refused by the input side's check; a parse that stands
+  // in for it stops at the first element too deep so that the check says so.
+  void CheckDepth(std::size_t depth) const {
+    if (depth >= static_cast<std::size_t>(kMaxElementDepth)) [[unlikely]] {
+      if (!checked_) throw NeedsCheck{};
+      throw TooDeep(path_);
+    }
+  }
+
+ public:
+  // The pending lists have been emptied into the node array; give back the
+  // slack where it is more than what is kept (a copy of the array otherwise).
+  void Finish() {
+    pending_ = {};
+    if (storage_.nodes.capacity() > 2 * storage_.nodes.size()) storage_.nodes.shrink_to_fit();
+    if (storage_.text.capacity() > 2 * storage_.text.size()) storage_.text.shrink_to_fit();
+  }
+
+ protected:
+  static constexpr std::size_t kReservedNodes = 8192;
+  static constexpr std::size_t kReservedText = 16384;
+
+  Storage& storage_;
+  const AnsiString& path_;
+  OutlinePaths outline_;
+  bool has_outline_;
+  bool checked_;
+  NameTable name_table_;
+  FixedStack<OpenElement, kMaxElementDepth> open_;
+  std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
+};
+
 void OnComment(void* data, const XML_Char* comment);
 
 // Builds the Storage from expat's events.
@@ -238,36 +460,19 @@ void OnComment(void* data, const XML_Char* comment);
 // section, is expat asked where its event stands. In any other source expat
 // reports the character data and the pieces go into the text pool as they come
 // (CharacterData).
-class TreeBuilder {
+class TreeBuilder : public NodeLists {
  public:
   TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
               const std::string& source, const XmlOutline& outline, bool checked)
-      : parser_(parser),
-        storage_(storage),
-        path_(path),
+      : NodeLists(storage, path, source.size(), outline, checked),
+        parser_(parser),
         source_(source),
         source_is_verbatim_(xml_source_support::FindByte(source, 0, '\r') == source.size()),
         text_from_source_(source_is_verbatim_ &&
-                          xml_source_support::FindByte(source, 0, '&') == source.size()),
-        outline_(outline),
-        has_outline_(!outline_.empty()),
-        checked_(checked) {
-    // Room for what a typical filing keeps (a node per 12 bytes of source, a
-    // byte of text per four), so that the arrays are not grown and copied
-    // element by element; a large source grows from there.
-    storage_.nodes.reserve(std::min<std::size_t>(source.size() / 12, kReservedNodes));
-    storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
-    storage_.names.reserve(64);
-    pending_.reserve(64);
-  }
+                          xml_source_support::FindByte(source, 0, '&') == source.size()) {}
 
   void StartElement(const char* name, const char** attributes) {
-    // Deeper sources are refused by the input side's check; the parse that
-    // stands in for it stops here so that the check says so.
-    if (open_.size() + skipped_depth_ >= static_cast<std::size_t>(kMaxElementDepth)) {
-      if (!checked_) throw NeedsCheck{};
-      throw TooDeep(path_);
-    }
+    CheckDepth(open_.size() + skipped_depth_);
     if (skipping_) {  // only counted: no name is looked up
       if (!checked_) CheckNameLengths(std::strlen(name), attributes);
       ++skipped_depth_;
@@ -287,18 +492,8 @@ class TreeBuilder {
       FlushText();
     }
     const std::string_view utf8_name(name, length);
-    OpenElement element{static_cast<std::uint32_t>(pending_.size()),
-                        name_table_.Find(utf8_name, key, storage_.names),
-                        static_cast<std::uint32_t>(length), kWhole, 0};
-    if (has_outline_) {
-      const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
-      if (!parent || parent->keep == kOnPath) {
-        bool ends = false;
-        element.paths =
-            outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
-        element.keep = ends ? kWhole : element.paths ? kOnPath : kNameOnly;
-      }
-    }
+    const OpenElement element =
+        Opening(name_table_.Find(utf8_name, key, storage_.names), length, utf8_name);
     open_.push_back(element);
     if (element.keep == kNameOnly) {
       skipping_ = true;
@@ -344,7 +539,8 @@ class TreeBuilder {
             // document element, goes to the node array at once.
             const std::string_view run(source_.data() + text_from_, at - text_from_);
             text_from_ = EndTagEnd(at, open.name_length);
-            return EndValue(run);
+            PlaceValue(open.name, run);
+            return CloseElement();
           }
           AddRun(at);
         }
@@ -354,30 +550,7 @@ class TreeBuilder {
     const std::uint32_t name = open.name;
     const std::size_t first_pending = open.first_pending;
     CloseElement();
-    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
-    const std::size_t first = nodes.size();
-    const std::size_t count = pending_.size() - first_pending;
-    Check(first + count);
-    const XmlNode::Impl node{(kElement << kKindShift) | name, static_cast<std::uint32_t>(first),
-                             static_cast<std::uint32_t>(count)};
-    if (open_.empty()) {
-      nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
-      Check(nodes.size());
-      storage_.root = static_cast<std::uint32_t>(nodes.size());
-      nodes.push_back(node);
-    } else if (count == 0) {
-      pending_.push_back(node);
-    } else {
-      // The children move to the node array as a block (most often the one
-      // text of a value), and the element takes the place of the first.
-      if (count == 1) {
-        nodes.push_back(pending_[first_pending]);
-      } else {
-        nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
-      }
-      pending_[first_pending] = node;
-      pending_.resize(first_pending + 1);
-    }
+    PlaceElement(name, first_pending);
   }
 
   // Character data, when expat reports it, goes straight into the text pool:
@@ -472,32 +645,10 @@ class TreeBuilder {
     Break();
   }
 
-  // The pending lists have been emptied into the node array; give back the
-  // slack where it is more than what is kept (a copy of the array otherwise).
-  void Finish() {
-    pending_ = {};
-    if (storage_.nodes.capacity() > 2 * storage_.nodes.size()) storage_.nodes.shrink_to_fit();
-    if (storage_.text.capacity() > 2 * storage_.text.size()) storage_.text.shrink_to_fit();
-  }
-
   static void InstallHandlers(XML_Parser parser);
 
  private:
-  static constexpr std::size_t kReservedNodes = 8192;
-  static constexpr std::size_t kReservedText = 16384;
   static constexpr std::size_t kNoOffset = ~std::size_t{0};
-  enum Keep : std::uint8_t {
-    kWhole,     // the element and everything below it
-    kOnPath,    // on the way to what is kept whole: its child nodes
-    kNameOnly,  // a node without children or text
-  };
-  struct OpenElement {
-    std::uint32_t first_pending;  // where its children begin in pending_
-    std::uint32_t name;
-    std::uint32_t name_length;  // in bytes
-    Keep keep;
-    std::uint32_t paths;  // for kOnPath: the outline's paths it is on
-  };
 
   // Text is taken only where it is kept (inside what an outline keeps whole):
   // elsewhere expat neither copies nor passes it on. The content of an
@@ -516,41 +667,9 @@ class TreeBuilder {
   bool CuttingText() const { return reporting_text_ && !open_.empty(); }
 
   // Where the markup being reported begins: the first `<` from the end of the
-  // markup before; `text` tells whether the run of character data before it
-  // holds more than whitespace (a byte above 0x20: in text the parser accepts,
-  // whitespace is space, tab, LF and CR). Mostly the `<` is right there, else
-  // after a value or an indent, looked for eight bytes at a time.
+  // markup before, and whether the text before it is more than whitespace.
   std::size_t NextMarkup(bool& text) const {
-    const char* const data = source_.data();
-    std::size_t at = text_from_;
-    if (data[at] != '<') {
-      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-      constexpr std::uint64_t kLess = kOnes * '<';
-      constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-      std::uint64_t above = 0;  // top bits of the bytes above 0x20
-      for (;; at += 8) {
-        if (at + 8 > source_.size()) {
-          for (; data[at] != '<'; ++at) above |= static_cast<unsigned char>(data[at]) > 0x20;
-          break;
-        }
-        std::uint64_t word;
-        std::memcpy(&word, data + at, 8);
-        const std::uint64_t x = word ^ kLess;
-        // The lowest byte flagged is the first `<`: a wrong flag sits only
-        // above a true one. A byte above 0x20 sets its top bit in the sum or
-        // in itself; a carry out of a byte comes only from such a byte.
-        const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-        const std::uint64_t big = ((word + 0x5F5F5F5F5F5F5F5Full) | word) & kHighs;
-        if (found != 0) {
-          const int bit = __builtin_ctzll(found);  // the top bit of the `<`
-          above |= big & ((std::uint64_t{1} << (bit - 7)) - 1);
-          at += static_cast<std::size_t>(bit) / 8;
-          break;
-        }
-        above |= big;
-      }
-      text = above != 0;
-    }
+    const std::size_t at = FindMarkup(source_, text_from_, text);
     assert(at == EventOffset());
     return at;
   }
@@ -576,24 +695,6 @@ class TreeBuilder {
     AddText(kText);
   }
 
-  // The end of an element whose one child is the text `run`: the text goes to
-  // the node array, and the element, its first child there, to its parent's.
-  void EndValue(std::string_view run) {
-    const OpenElement& open = open_.back();
-    std::string& pool = storage_.text;
-    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
-    const std::size_t text_at = pool.size();
-    pool.append(run);
-    Check(pool.size());
-    const std::size_t text_node = nodes.size();
-    Check(text_node);
-    nodes.push_back({kText << kKindShift, static_cast<std::uint32_t>(text_at),
-                     static_cast<std::uint32_t>(run.size())});
-    pending_.push_back(
-        {(kElement << kKindShift) | open.name, static_cast<std::uint32_t>(text_node), 1});
-    CloseElement();
-  }
-
   // The innermost element is no longer open; text is reported as its parent
   // needs.
   void CloseElement() {
@@ -607,33 +708,6 @@ class TreeBuilder {
     for (const char** a = attributes; *a; a += 2) {
       if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
     }
-  }
-
-  // The model addresses nodes and text with 32-bit indexes.
-  void Check(std::size_t index) const {
-    if (index >= kMaxIndex) [[unlikely]] ThrowTooLarge();
-  }
-  [[noreturn]] void ThrowTooLarge() const {
-    throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
-                              kSourceTooComplex, {path_});
-  }
-
-  // Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
-  // text the parser accepts, these are only space, tab, LF and CR.
-  static bool IsBlankOnly(std::string_view data) {
-    const char* p = data.data();
-    const char* const end = p + data.size();
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      // A byte above 0x20 sets its top bit in the sum or in itself; a carry
-      // out of a byte comes only from a byte whose own top bit is set.
-      if (((word + 0x5F5F5F5F5F5F5F5Full) | word) & 0x8080808080808080ull) return false;
-    }
-    for (; p < end; ++p) {
-      if (static_cast<unsigned char>(*p) > 0x20) return false;
-    }
-    return true;
   }
 
   void StartRun(std::size_t pool_size) {
@@ -667,27 +741,14 @@ class TreeBuilder {
   }
 
   // The text from run_start_ to the end of the pool becomes a node.
-  void AddText(std::uint32_t kind) {
-    const std::size_t end = storage_.text.size();
-    Check(end);
-    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(run_start_),
-                        static_cast<std::uint32_t>(end - run_start_)});
-  }
+  void AddText(std::uint32_t kind) { AddNode(kind, run_start_); }
 
   XML_Parser parser_;
-  Storage& storage_;
-  const AnsiString& path_;
   const std::string& source_;  // the text being parsed
   // Without a CR, character data without references is the source's bytes.
   bool source_is_verbatim_;
   // Without a reference either, all of it is: text is cut from the source.
   bool text_from_source_;
-  OutlinePaths outline_;
-  bool has_outline_;
-  bool checked_;
-  NameTable name_table_;
-  FixedStack<OpenElement, kMaxElementDepth> open_;
-  std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
   bool in_run_ = false;                 // character data since the last markup is in the pool
   bool run_has_text_ = false;           // and it is more than whitespace
   bool in_cdata_ = false;
