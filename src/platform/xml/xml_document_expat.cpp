@@ -136,13 +136,16 @@ class NameTable {
   static Key KeyOf(const char* name) {
     Key key;
     // Most names are shorter than eight bytes: their bytes are gathered while
-    // their end is looked for, and only a longer name is measured by strlen.
+    // their end is looked for, and only a name over 16 bytes is measured by
+    // strlen.
     std::size_t length = 0;
     for (; length < 8 && name[length]; ++length) {
       key.head |= std::uint64_t{static_cast<unsigned char>(name[length])} << (8 * length);
     }
     if (length == 8) {
-      length += std::strlen(name + 8);
+      // Up to 16 bytes, as most longer names are, without a call.
+      while (length < 16 && name[length]) ++length;
+      if (length == 16) length += std::strlen(name + 16);
       std::memcpy(&key.tail, name + length - 8, 8);
     }
     key.length = length;
@@ -159,6 +162,14 @@ class NameTable {
     return Hashed(key);
   }
 
+  // Whether `key` is that of the name of index `index`, for a name of up to
+  // 16 bytes, which its key holds whole (false for a longer one).
+  bool Is(std::uint32_t index, const Key& key) const {
+    const Key& known = keys_[index];
+    return known.head == key.head && known.tail == key.tail && known.length == key.length &&
+           key.length <= 16;
+  }
+
   // The index of `name` (of `key`) in `names`, appended there when new.
   std::uint32_t Find(std::string_view name, const Key& key, std::vector<std::u16string>& names) {
     if (count_ == grow_at_) Grow();
@@ -169,6 +180,7 @@ class NameTable {
                 static_cast<std::uint32_t>(pool_.size())};
         pool_.append(name);
         names.push_back(WideFromUtf8(name));
+        keys_.push_back(key);
         ++count_;
         return slot.index;
       }
@@ -210,6 +222,7 @@ class NameTable {
   }
 
   std::vector<Slot> slots_;
+  std::vector<Key> keys_;  // by the names' indexes
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
   std::size_t grow_at_ = 0;
@@ -226,6 +239,8 @@ class FixedStack {
   T& back() { return items_[size_ - 1]; }
   const T& back() const { return items_[size_ - 1]; }
   void push_back(const T& item) { items_[size_++] = item; }
+  // A new last entry, to be filled in place.
+  T& push() { return items_[size_++]; }
   void pop_back() { --size_; }
 
  private:
@@ -250,7 +265,8 @@ enum Keep : std::uint8_t {
 // text the parser accepts, whitespace is space, tab, LF and CR). Mostly the
 // `<` is right there, else after a value or an indent, looked for eight bytes
 // at a time. The source must hold a `<` at or after `from`.
-std::size_t FindMarkup(std::string_view source, std::size_t from, bool& text) {
+[[gnu::always_inline]] inline std::size_t FindMarkup(std::string_view source, std::size_t from,
+                                                     bool& text) {
   const char* const data = source.data();
   std::size_t at = from;
   text = false;
@@ -319,7 +335,6 @@ class NodeLists {
     // byte of text per four), so that the arrays are not grown and copied
     // element by element; a large source grows from there.
     storage_.nodes.reserve(std::min<std::size_t>(source_size / 12, kReservedNodes));
-    storage_.text.reserve(std::min<std::size_t>(source_size / 4, kReservedText));
     storage_.names.reserve(64);
     pending_.reserve(64);
   }
@@ -332,20 +347,28 @@ class NodeLists {
     std::uint32_t paths;  // for kOnPath: the outline's paths it is on
   };
 
-  // The element `name` (its index, `length` bytes of UTF-8) that starts
-  // inside the open ones: what the outline keeps of it.
-  OpenElement Opening(std::uint32_t name, std::size_t length, std::string_view utf8_name) const {
-    OpenElement element{static_cast<std::uint32_t>(pending_.size()), name,
-                        static_cast<std::uint32_t>(length), kWhole, 0};
+  // The element `name` (its index, `length` bytes of UTF-8) starts inside the
+  // open ones, with what the outline keeps of it. It is written in place: a
+  // copy of it whole, read just after its fields were written one by one,
+  // would wait for those writes.
+  const OpenElement& Open(std::uint32_t name, std::size_t length, std::string_view utf8_name) {
+    Keep keep = kWhole;
+    std::uint32_t paths = 0;
     if (has_outline_) {
       const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
       if (!parent || parent->keep == kOnPath) {
         bool ends = false;
-        element.paths =
+        paths =
             outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
-        element.keep = ends ? kWhole : element.paths ? kOnPath : kNameOnly;
+        keep = ends ? kWhole : paths ? kOnPath : kNameOnly;
       }
     }
+    OpenElement& element = open_.push();
+    element.first_pending = static_cast<std::uint32_t>(pending_.size());
+    element.name = name;
+    element.name_length = static_cast<std::uint32_t>(length);
+    element.keep = keep;
+    element.paths = paths;
     return element;
   }
 
@@ -384,24 +407,31 @@ class NodeLists {
   // its first child there, to its parent's children.
   void PlaceValue(std::uint32_t name, std::string_view run) {
     std::string& pool = storage_.text;
-    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
     const std::size_t text_at = pool.size();
     pool.append(run);
-    Check(pool.size());
+    PlaceValueAt(name, text_at, run.size());
+  }
+  // The same for a text that stands at `text_at` in the pool.
+  void PlaceValueAt(std::uint32_t name, std::size_t text_at, std::size_t length) {
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    Check(text_at + length);
     const std::size_t text_node = nodes.size();
     Check(text_node);
     nodes.push_back({kText << kKindShift, static_cast<std::uint32_t>(text_at),
-                     static_cast<std::uint32_t>(run.size())});
+                     static_cast<std::uint32_t>(length)});
     pending_.push_back({(kElement << kKindShift) | name, static_cast<std::uint32_t>(text_node), 1});
   }
 
   // The text from `begin` to the end of the pool becomes a child of the
   // innermost open element.
   void AddNode(std::uint32_t kind, std::size_t begin) {
-    const std::size_t end = storage_.text.size();
-    Check(end);
+    AddNodeAt(kind, begin, storage_.text.size() - begin);
+  }
+  // The same for a text that stands at `begin` in the pool.
+  void AddNodeAt(std::uint32_t kind, std::size_t begin, std::size_t length) {
+    Check(begin + length);
     pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(begin),
-                        static_cast<std::uint32_t>(end - begin)});
+                        static_cast<std::uint32_t>(length)});
   }
 
   // The model addresses nodes and text with 32-bit indexes.
@@ -469,7 +499,13 @@ class TreeBuilder : public NodeLists {
         source_(source),
         source_is_verbatim_(xml_source_support::FindByte(source, 0, '\r') == source.size()),
         text_from_source_(source_is_verbatim_ &&
-                          xml_source_support::FindByte(source, 0, '&') == source.size()) {}
+                          xml_source_support::FindByte(source, 0, '&') == source.size()) {
+    // Text cut from the source stays where it stands there until the parse
+    // ends (TakeTextFromSource); other text is gathered into the pool.
+    if (!text_from_source_) {
+      storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
+    }
+  }
 
   void StartElement(const char* name, const char** attributes) {
     CheckDepth(open_.size() + skipped_depth_);
@@ -478,23 +514,19 @@ class TreeBuilder : public NodeLists {
       ++skipped_depth_;
       return;
     }
+    std::size_t at = kNoOffset;
+    bool text = false;
+    if (text_from_source_ && CuttingText()) at = NextMarkup(text);
     const NameTable::Key key = NameTable::KeyOf(name);
     const std::size_t length = key.length;
     if (!checked_) CheckNameLengths(length, attributes);
-    std::size_t at = kNoOffset;
-    if (text_from_source_) {
-      if (CuttingText()) {
-        bool text = false;
-        at = NextMarkup(text);
-        if (text) AddRun(at);
-      }
+    if (text) {
+      AddRun(at);
     } else if (in_run_) {
       FlushText();
     }
-    const std::string_view utf8_name(name, length);
-    const OpenElement element =
-        Opening(name_table_.Find(utf8_name, key, storage_.names), length, utf8_name);
-    open_.push_back(element);
+    const std::uint32_t index = NameIndex(name, key);
+    const OpenElement& element = Open(index, length, std::string_view(name, length));
     if (element.keep == kNameOnly) {
       skipping_ = true;
       ReportText(false);
@@ -525,6 +557,7 @@ class TreeBuilder : public NodeLists {
     }
     skipping_ = false;
     const OpenElement& open = open_.back();
+    last_tag_ = 2 * std::size_t{open.name} + 1;
     if (!text_from_source_) {
       if (in_run_) FlushText();
     } else if (reporting_text_) {
@@ -537,9 +570,9 @@ class TreeBuilder : public NodeLists {
           if (open.first_pending == pending_.size() && open_.size() > 1) {
             // Most often: a value, the one text of an element below the
             // document element, goes to the node array at once.
-            const std::string_view run(source_.data() + text_from_, at - text_from_);
+            kept_from_source_ += at - text_from_;
+            PlaceValueAt(open.name, text_from_, at - text_from_);
             text_from_ = EndTagEnd(at, open.name_length);
-            PlaceValue(open.name, run);
             return CloseElement();
           }
           AddRun(at);
@@ -616,9 +649,8 @@ class TreeBuilder : public NodeLists {
     if (text_from_source_) {
       // The section's content stands in the source as it is.
       const std::size_t at = EventOffset();
-      run_start_ = storage_.text.size();
-      storage_.text.append(source_, cdata_begin_, at - cdata_begin_);
-      AddText(kCdata);
+      kept_from_source_ += at - cdata_begin_;
+      AddNodeAt(kCdata, cdata_begin_, at - cdata_begin_);
       text_from_ = EventEnd(at);
       return;
     }
@@ -645,6 +677,28 @@ class TreeBuilder : public NodeLists {
     Break();
   }
 
+  // Text cut from the source is where it stands there until the parse ends:
+  // then the source becomes the text pool, one copy of it in place of an
+  // append per value, or, where that would keep far more than the text kept
+  // (a large source of which an outline keeps little), the kept text is
+  // gathered into the pool.
+  void TakeTextFromSource() {
+    if (!text_from_source_) return;
+    constexpr std::size_t kWholeUpTo = 64 * 1024;
+    std::string& pool = storage_.text;
+    if (source_.size() <= kWholeUpTo || kept_from_source_ >= source_.size() / 2) {
+      pool = source_;
+      return;
+    }
+    pool.reserve(kept_from_source_);
+    for (XmlNode::Impl& node : storage_.nodes) {
+      if (KindOf(node) == kElement) continue;
+      const std::size_t at = pool.size();
+      pool.append(source_, node.first, node.count);
+      node.first = static_cast<std::uint32_t>(at);
+    }
+  }
+
   static void InstallHandlers(XML_Parser parser);
 
  private:
@@ -653,7 +707,10 @@ class TreeBuilder : public NodeLists {
   // Text is taken only where it is kept (inside what an outline keeps whole):
   // elsewhere expat neither copies nor passes it on. The content of an
   // element kept by its name alone is parsed without being reported at all.
-  void ReportText(bool on);
+  void ReportText(bool on) {
+    if (on != reporting_text_) SwitchReporting(on);
+  }
+  void SwitchReporting(bool on);
 
   // Where the event being reported starts in the source, and where it ends.
   std::size_t EventOffset() const {
@@ -661,6 +718,23 @@ class TreeBuilder : public NodeLists {
   }
   std::size_t EventEnd(std::size_t offset) const {
     return offset + static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+  }
+
+  // The index of the element name `name` (of `key`). A source repeats the
+  // same sequence of names (a table's rows), so the name that followed the
+  // last tag's the time before is tried first, without a look-up.
+  std::uint32_t NameIndex(const char* name, const NameTable::Key& key) {
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t index = last_tag_ < next_name_.size() ? next_name_[last_tag_] : kNone;
+    if (index == kNone || !name_table_.Is(index, key)) {
+      index = name_table_.Find(std::string_view(name, key.length), key, storage_.names);
+      if (next_name_.size() < 2 * storage_.names.size()) {
+        next_name_.resize(2 * storage_.names.size(), kNone);
+      }
+      if (last_tag_ < next_name_.size()) next_name_[last_tag_] = index;
+    }
+    last_tag_ = 2 * std::size_t{index};
+    return index;
   }
 
   // Text is cut from the source inside an element whose text is kept.
@@ -690,9 +764,8 @@ class TreeBuilder : public NodeLists {
   }
   // That run, known to hold text.
   void AddRun(std::size_t at) {
-    run_start_ = storage_.text.size();
-    storage_.text.append(source_, text_from_, at - text_from_);
-    AddText(kText);
+    kept_from_source_ += at - text_from_;
+    AddNodeAt(kText, text_from_, at - text_from_);
   }
 
   // The innermost element is no longer open; text is reported as its parent
@@ -749,6 +822,11 @@ class TreeBuilder : public NodeLists {
   bool source_is_verbatim_;
   // Without a reference either, all of it is: text is cut from the source.
   bool text_from_source_;
+  std::size_t kept_from_source_ = 0;  // bytes of the source that text nodes hold
+  // By twice a name's index (its start tag) and that plus one (its end tag):
+  // the name of the element that started next after such a tag, the last time.
+  std::vector<std::uint32_t> next_name_;
+  std::size_t last_tag_ = ~std::size_t{0};  // the last tag, as next_name_ counts them
   bool in_run_ = false;                 // character data since the last markup is in the pool
   bool run_has_text_ = false;           // and it is more than whitespace
   bool in_cdata_ = false;
@@ -837,8 +915,7 @@ void OnEndElementNoted(void* data, const XML_Char* name) {
   NoteTagEnd(data);
 }
 
-void TreeBuilder::ReportText(bool on) {
-  if (on == reporting_text_) return;
+void TreeBuilder::SwitchReporting(bool on) {
   reporting_text_ = on;
   if (text_from_source_) {
     // Only markup that ends a run is reported: CDATA sections and comments.
@@ -1097,6 +1174,7 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string&
     return nullptr;
   }
 
+  builder.TakeTextFromSource();
   builder.Finish();
   Storage* raw = storage.release();
   return std::make_unique<ExpatDocument>(std::shared_ptr<const Storage>(raw, StorageDeleter{raw}));
