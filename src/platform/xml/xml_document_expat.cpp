@@ -162,12 +162,28 @@ class NameTable {
     return Hashed(key);
   }
 
-  // Whether `key` is that of the name of index `index`, for a name of up to
-  // 16 bytes, which its key holds whole (false for a longer one).
-  bool Is(std::uint32_t index, const Key& key) const {
-    const Key& known = keys_[index];
-    return known.head == key.head && known.tail == key.tail && known.length == key.length &&
-           key.length <= 16;
+  std::size_t Length(std::uint32_t index) const { return keys_[index].length; }
+
+  // Whether the name of a tag that stands at `at` in `source` is the name of
+  // index `index`, for a name of up to 16 bytes, which its key holds whole
+  // (false for a longer one): its bytes, and a blank, `/` or `>` after them.
+  bool StandsAt(std::uint32_t index, std::string_view source, std::size_t at) const {
+    const Key& key = keys_[index];
+    const std::size_t length = key.length;
+    if (length > 16 || at + 16 >= source.size()) return false;
+    const char* const name = source.data() + at;
+    std::uint64_t head;
+    std::memcpy(&head, name, 8);
+    static constexpr std::uint64_t kHeads[] = {
+        0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
+    std::uint64_t tail = 0;
+    if (length < 8) {
+      head &= kHeads[length];
+    } else {
+      std::memcpy(&tail, name + length - 8, 8);
+    }
+    const auto after = static_cast<unsigned char>(name[length]);
+    return head == key.head && tail == key.tail && (after <= 0x20 || after == '/' || after == '>');
   }
 
   // The index of `name` (of `key`) in `names`, appended there when new.
@@ -517,15 +533,14 @@ class TreeBuilder : public NodeLists {
     std::size_t at = kNoOffset;
     bool text = false;
     if (text_from_source_ && CuttingText()) at = NextMarkup(text);
-    const NameTable::Key key = NameTable::KeyOf(name);
-    const std::size_t length = key.length;
+    std::size_t length;
+    const std::uint32_t index = NameIndex(name, at, length);
     if (!checked_) CheckNameLengths(length, attributes);
     if (text) {
       AddRun(at);
     } else if (in_run_) {
       FlushText();
     }
-    const std::uint32_t index = NameIndex(name, key);
     const OpenElement& element = Open(index, length, std::string_view(name, length));
     if (element.keep == kNameOnly) {
       skipping_ = true;
@@ -720,14 +735,20 @@ class TreeBuilder : public NodeLists {
     return offset + static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
   }
 
-  // The index of the element name `name` (of `key`). A source repeats the
-  // same sequence of names (a table's rows), so the name that followed the
-  // last tag's the time before is tried first, without a look-up.
-  std::uint32_t NameIndex(const char* name, const NameTable::Key& key) {
+  // The index of the element name `name`, whose tag starts at `at` in the
+  // source (kNoOffset where that is not known), and its length. A source
+  // repeats the same sequence of names (a table's rows), so the name that
+  // followed the last tag the time before is tried first, against the source,
+  // without measuring the name or looking it up.
+  std::uint32_t NameIndex(const char* name, std::size_t at, std::size_t& length) {
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::uint32_t index = last_tag_ < next_name_.size() ? next_name_[last_tag_] : kNone;
-    if (index == kNone || !name_table_.Is(index, key)) {
-      index = name_table_.Find(std::string_view(name, key.length), key, storage_.names);
+    if (index != kNone && at != kNoOffset && name_table_.StandsAt(index, source_, at + 1)) {
+      length = name_table_.Length(index);
+    } else {
+      const NameTable::Key key = NameTable::KeyOf(name);
+      length = key.length;
+      index = name_table_.Find(std::string_view(name, length), key, storage_.names);
       if (next_name_.size() < 2 * storage_.names.size()) {
         next_name_.resize(2 * storage_.names.size(), kNone);
       }
