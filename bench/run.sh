@@ -9,7 +9,9 @@
 #
 #   bench/run.sh                   uses build/native (configured and built if needed)
 #   SBREP_BUILD_DIR=build/x bench/run.sh
-#   RUNS=500 BIG_RUNS=5 bench/run.sh
+#   RUNS=500 BIG_RUNS=5 PAD_RUNS=50 bench/run.sh
+#   CPU=all bench/run.sh           nothing pinned (default: every timed program on
+#                                  the last processor, as in bench/dll_calls.sh)
 #
 # Needs: python3, xsltproc, GNU time (/usr/bin/time).
 set -euo pipefail
@@ -19,6 +21,14 @@ build=${SBREP_BUILD_DIR:-$root/build/native}
 case $build in /*) ;; *) build=$root/$build ;; esac
 runs=${RUNS:-200}
 big_runs=${BIG_RUNS:-3}
+pad_runs=${PAD_RUNS:-30}
+# Every timed program runs on one processor (the timer's children inherit it).
+# On a virtual machine a process that waits for another, or for the kernel,
+# and is woken on an idle processor pays that processor's wake-up, tens of
+# microseconds a time, which is the machine and not the program; the
+# benchmark's rounds are also not moved between processors half way.
+cpu=${CPU:-$(($(nproc) - 1))}
+if [[ $cpu == all ]] || ! command -v taskset >/dev/null; then pin=(); else pin=(taskset -c "$cpu"); fi
 work=${SBREP_BENCH_WORK:-${TMPDIR:-/tmp}/sbrep-bench}
 
 if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
@@ -117,7 +127,7 @@ echo "timing one process per file, $runs runs per case ..." >&2
 for i in "${!outs[@]}"; do
   out=${outs[$i]}
   kind=${out_kinds[$i]}
-  "$timer" "$runs" 20 \
+  "${pin[@]}" "$timer" "$runs" 20 \
     @"true|$kind" /bin/true \
     @"cat|$kind" cat "$typical" ">$out/cat.XML" \
     @"cp|$kind" cp "$typical" "$out/cp.XML" \
@@ -165,7 +175,7 @@ for file in items_10000 items_17000 big_value_2m items_100000 items_1000000 big_
     cases+=(@"xsltproc --huge|$file|$bytes" xsltproc --huge --stringparam name "$name"
       -o "${outs[0]}/peer-big.XML" "$peer" "$source")
   fi
-  "$timer" "$big_runs" 0 "${cases[@]}" >>"$big_report"
+  "${pin[@]}" "$timer" "$big_runs" 0 "${cases[@]}" >>"$big_report"
   peak "sbrep export|$file" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
     --code "$code" --period "$period" --namespace-base "$ns"
   reason=$(tail -n 1 "$work/stderr.log")
@@ -177,7 +187,7 @@ for file in items_10000 items_17000 big_value_2m items_100000 items_1000000 big_
   rm -f "${outs[0]}/peer-big.XML" "${outs[0]}/$output_name"
 done
 
-echo "sources padded outside the statements, $big_runs runs each ..." >&2
+echo "sources padded outside the statements, $pad_runs runs each ..." >&2
 # The typical filing padded below the document element with whitespace,
 # comments or elements no reader looks at, from 256 KiB to just below the
 # limit: the load against expat's bare parse in one process, the export
@@ -190,13 +200,13 @@ for kind in blank comment unknown; do
   for size in 256k 512k 1m 2m; do
     source=$filings/pad_${kind}_${size}.xml
     bytes=$(stat -c %s "$source")
-    "$timer" "$big_runs" 1 \
+    "${pin[@]}" "$timer" "$pad_runs" 3 \
       @"sbrep export|$kind|$size|$bytes" "$sbrep" export "$source" --out "${outs[0]}" --name "$name" \
       --code "$code" --period "$period" --namespace-base "$ns" \
       @"xsltproc|$kind|$size|$bytes" xsltproc --stringparam name "$name" --stringparam code "$code" \
       --stringparam period "$period" --stringparam namespace-base "$ns" \
       -o "${outs[0]}/peer-pad.XML" "$peer" "$source" >>"$pad_report"
-    line=$("$bench" --filing="$source" --benchmark_filter='^BM_(XmlLoad|ExpatParse)$' \
+    line=$("${pin[@]}" "$bench" --filing="$source" --benchmark_filter='^BM_(XmlLoad|ExpatParse)$' \
       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
       --benchmark_report_aggregates_only=true 2>/dev/null | grep 'in-process: XML load' || true)
     printf '%s\t%s\t%s\n' "$kind" "$size" "$line" >>"$pad_inproc"
@@ -214,12 +224,13 @@ inproc=()
 for i in "${!outs[@]}"; do
   while IFS= read -r line; do
     inproc+=("${line#*in-process: } [output on ${out_kinds[$i]}]")
-  done < <(TMPDIR=${outs[$i]%/*} "$bench" --filing="$typical" --benchmark_repetitions=10 \
+  done < <(TMPDIR=${outs[$i]%/*} "${pin[@]}" "$bench" --filing="$typical" --benchmark_repetitions=10 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     2>/dev/null | grep 'in-process' || true)
 done
 
-PAD_REPORT=$pad_report PAD_INPROC=$pad_inproc GCONV_LOADS=$gconv_loads \
+PAD_REPORT=$pad_report PAD_INPROC=$pad_inproc PAD_RUNS=$pad_runs GCONV_LOADS=$gconv_loads \
+  PINNED=${pin[*]:-no} \
   python3 - "$report" "$work/peaks.tsv" "$big_report" "$work/reasons.txt" "$peer_check" \
   "$runs" "${inproc[@]}" <<'EOF'
 import sys
@@ -238,7 +249,8 @@ with open("/proc/cpuinfo") as f:
             cpu = line.split(":", 1)[1].strip()
             break
 import os
-print("machine: %d cores (nproc), %s" % (os.cpu_count(), cpu))
+print("machine: %d cores (nproc), %s; timed programs pinned: %s" % (
+    os.cpu_count(), cpu, os.environ.get("PINNED", "?")))
 print()
 print("One typical filing (%s), one process per file, %s runs per case, cases in turn:" % (
     "16 + 6 income rows, 64 balance items", runs))
@@ -299,7 +311,8 @@ with open(reasons, encoding="utf-8", errors="replace") as f:
         print("  " + line.rstrip())
 print()
 print("Sources padded outside the statements (load: sbrep_bench, median of 5; processes: "
-      "median of the runs; peak: the largest of sbrep's runs):")
+      "median of %s runs taking turns with xsltproc; peak: the largest of sbrep's runs):"
+      % os.environ.get("PAD_RUNS", "?"))
 print("%-8s %-5s %9s %10s %10s %6s %10s %10s %6s %8s  %s" % (
     "padding", "size", "bytes", "load", "expat", "ratio", "sbrep", "xsltproc", "ratio", "peak",
     "targets: load/expat <= 1.5, xsltproc/sbrep >= 3, peak < 8 MB"))

@@ -1,6 +1,8 @@
 // Times whole processes: each case is started RUNS times, one process per run,
 // the cases taking turns so that a slow spell of the machine hits all of them
-// alike. A run is timed from just before the spawn to the end of the wait, so
+// alike, in an order shuffled every round (with a fixed seed) so that no case
+// always runs right after the same other one: a case that follows one that
+// wrote a file or woke a disk pays for it. A run is timed from just before the spawn to the end of the wait, so
 // the figure is what a caller that starts the program pays.
 //
 //   sbrep_spawn_timer RUNS WARMUP @LABEL WORD... [@LABEL WORD...]...
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,8 +114,13 @@ int main(int argc, char** argv) {
       cases.back().words.push_back(word);
     }
   }
+  std::vector<std::size_t> order(cases.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::mt19937 shuffler(20261218);
   for (int round = 0; round < warmup + runs; ++round) {
-    for (Case& c : cases) {
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (const std::size_t index : order) {
+      Case& c = cases[index];
       if (c.words.empty() || !RunOnce(c, round >= warmup)) {
         std::fprintf(stderr, "%s: cannot start case %s\n", argv[0], c.label.c_str());
         return 1;

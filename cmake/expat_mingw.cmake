@@ -34,9 +34,12 @@ ExternalProject_Add(sbrep_expat_build
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     # Debian's flags as far as the cross toolchain has them: -O2 and expat's
     # assertions kept (no NDEBUG), as in the native libexpat1; with the
-    # toolchain's target options (SSE2, cmake/mingw-i686.cmake).
+    # toolchain's target options (SSE2, cmake/mingw-i686.cmake). Its functions
+    # start on 64-byte boundaries, so that where its hot loops fall in the DLL
+    # no longer moves with the size of the module's own code (a few hundred
+    # bytes of it moved the DLL's parse by 4 %).
     -DCMAKE_BUILD_TYPE=None
-    "-DCMAKE_C_FLAGS=${expat_target_options} -O2 -DXML_DTD=1"
+    "-DCMAKE_C_FLAGS=${expat_target_options} -O2 -DXML_DTD=1 -falign-functions=64"
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DEXPAT_SHARED_LIBS=OFF
     -DEXPAT_BUILD_TOOLS=OFF

@@ -10,6 +10,7 @@
 #include "contract_support.h"
 #include "platform/file_system/file_system.h"
 #include "platform/file_system/file_system_testing.h"
+#include "platform/file_system/source_file.h"
 #include "sbrep/sysutils.h"
 
 namespace contract {
@@ -19,6 +20,7 @@ using platform::FailNthWriteForTesting;
 using platform::FileExists;
 using platform::FileSize;
 using platform::SaveError;
+using platform::SourceFile;
 using platform::WriteFileAtomically;
 
 class FileSystemContract : public ScratchFolder {
@@ -98,6 +100,40 @@ TEST_F(FileSystemContract, SaveIntoAMissingFolderFailsNamingThePath) {
   const std::string message = SaveError(path, "x");
   EXPECT_NE(message.find("x.XML"), std::string::npos) << message;
   EXPECT_EQ(Listing(), std::vector<std::string>{});
+}
+
+TEST_F(FileSystemContract, ASourceFileIsOpenedOnlyWhenItIsARegularFile) {
+  fs::create_directory(folder_ / PathOf("子目录"));
+  const struct {
+    AnsiString path;
+    SourceFile::Kind kind;
+  } cases[] = {
+      {Write("<a/>", "来源.xml"), SourceFile::Kind::kRegularFile},
+      {PathIn("子目录"), SourceFile::Kind::kNotAFile},
+      {PathIn("没有.xml"), SourceFile::Kind::kNotAFile},
+      {PathIn("没有这个目录/x.xml"), SourceFile::Kind::kNotAFile},
+      {AnsiString(), SourceFile::Kind::kNotAFile},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SourceFile(c.path).kind(), c.kind) << Utf8(c.path);
+  }
+}
+
+// The read is made on the file the open found, however long after, and sees
+// what the file holds by then; other programs may read it meanwhile.
+TEST_F(FileSystemContract, ASourceFileIsReadWhereItWasOpened) {
+  const AnsiString path = Write("<a>一</a>");
+  SourceFile source(path);
+  ASSERT_EQ(source.kind(), SourceFile::Kind::kRegularFile);
+  EXPECT_EQ(Read("来源.xml"), "<a>一</a>");
+
+  SourceFile moved = std::move(source);
+  const platform::SourceFileBytes read = moved.Read(100);
+  EXPECT_EQ(read.bytes, "<a>一</a>");
+  EXPECT_EQ(read.size, 10u);
+  // Past the limit by its size, nothing is read.
+  EXPECT_EQ(SourceFile(path).Read(9).bytes, "");
+  EXPECT_EQ(SourceFile(path).Read(9).size, 10u);
 }
 
 }  // namespace

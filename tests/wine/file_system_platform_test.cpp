@@ -19,6 +19,7 @@
 
 #include "platform/file_system/file_system.h"
 #include "platform/file_system/file_system_testing.h"
+#include "platform/file_system/source_file.h"
 #include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"
@@ -132,6 +133,48 @@ TEST_F(WindowsSave, RefusesADevice) {
   EXPECT_EQ(SaveError(device, "new"),
             "无法写入文件“" + Utf8FromAnsi(device.view()) + "”：不是普通文件");
   EXPECT_TRUE(Listing(scratch.path()).empty());
+}
+
+// The source is held from its check to its read: other programs go on
+// reading it, none writes it meanwhile. A file another program holds for
+// writing is there but cannot be read, and its read says why; a device is no
+// source file.
+TEST(WindowsSourceFile, SharesReadingOnlyAndDefersWhatTheOpenFound) {
+  const TempDir scratch("sbrep_source_");
+  const std::filesystem::path file = scratch.path() / L"来源.xml";
+  std::ofstream(file, std::ios::binary) << "<a/>";
+  {
+    SourceFile source(Narrow(file));
+    ASSERT_EQ(source.kind(), SourceFile::Kind::kRegularFile);
+    HANDLE reader = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_EQ(source.Read(100).bytes, "<a/>");
+  }
+
+  HANDLE holder =
+      CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  SourceFile held(Narrow(file));
+  CloseHandle(holder);
+  EXPECT_EQ(held.kind(), SourceFile::Kind::kUnreadable);
+  try {
+    held.Read(100);
+    ADD_FAILURE() << "read a file that could not be opened";
+  } catch (const Sysutils::EXmlError& error) {
+    EXPECT_EQ(error.Arguments().at(1).str(), std::to_string(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Utf8FromAnsi(error.Message().view())
+                  .rfind("无法读取源文件“" + Utf8FromAnsi(Narrow(file).view()) + "”：", 0),
+              0u)
+        << Utf8FromAnsi(error.Message().view());
+  }
+
+  EXPECT_EQ(SourceFile(Narrow(scratch.path() / L"NUL")).kind(), SourceFile::Kind::kNotAFile);
 }
 
 // run.sh makes the folder immutable on the Linux side (SBREP_REFUSING_FOLDER),

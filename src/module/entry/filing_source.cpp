@@ -2,10 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/export_failure.h"
 #include "entry/statement_export.h"
-#include "platform/file_system/file_system.h"
 #include "platform/text/text.h"
 
 namespace entry {
@@ -21,21 +21,21 @@ AnsiString Quoted(const AnsiString& text) { return AnsiFromUtf8("“") + text + 
 // not kept, however much of it there is.
 constexpr std::u16string_view kStatementPaths[] = {u"DZSBB/SB_SYB", u"DZSBB/SB_ZCFZB"};
 
-std::unique_ptr<platform::XmlDocument> Load(const AnsiString& path,
-                                            const platform::XmlOutline& outline, SourceFile file) {
-  if (file == SourceFile::kRequire) RequireSourceFile(path);
+std::unique_ptr<platform::XmlDocument> Load(platform::SourceFile source,
+                                            const platform::XmlOutline& outline) {
   // The load reads the file once and refuses more than kMaxSourceBytes itself,
   // whatever the file does meanwhile.
   std::unique_ptr<platform::XmlDocument> document =
-      platform::XmlDocument::Load(path, outline, source::kFilingSourceLimit);
+      platform::XmlDocument::Load(source, outline, source::kFilingSourceLimit);
   document->SetActive(true);
   return document;
 }
 
 }  // namespace
 
-void RequireSourceFile(const AnsiString& path) {
-  if (platform::FileExists(path)) return;
+platform::SourceFile RequireSourceFile(const AnsiString& path) {
+  platform::SourceFile source(path);
+  if (source.kind() != platform::SourceFile::Kind::kNotAFile) return source;
   if (path.IsEmpty())
     throw base::ExportFailure(AnsiFromUtf8("没有给出源文件"), base::kSourceNotGiven, {});
   throw base::ExportFailure(
@@ -44,11 +44,15 @@ void RequireSourceFile(const AnsiString& path) {
 }
 
 std::unique_ptr<platform::XmlDocument> LoadSourceDocument(const AnsiString& path) {
-  return Load(path, platform::XmlOutline{}, SourceFile::kRequire);
+  return Load(RequireSourceFile(path), platform::XmlOutline{});
 }
 
-std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path, SourceFile file) {
-  std::unique_ptr<platform::XmlDocument> document = Load(path, {kStatementPaths}, file);
+std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path) {
+  return LoadFilingSource(RequireSourceFile(path));
+}
+
+std::unique_ptr<platform::XmlDocument> LoadFilingSource(platform::SourceFile source) {
+  std::unique_ptr<platform::XmlDocument> document = Load(std::move(source), {kStatementPaths});
   const std::u16string root_name = document->DocumentElement().NodeName();
   if (root_name != u"DZSBB") {
     const AnsiString name = platform::AnsiFromWide(root_name);
@@ -59,8 +63,8 @@ std::unique_ptr<platform::XmlDocument> LoadFilingSource(const AnsiString& path, 
   return document;
 }
 
-source::FilingRead ReadFilingSource(const AnsiString& path, SourceFile file) {
-  return source::ReadFiling(*LoadFilingSource(path, file));
+source::FilingRead ReadFilingSource(platform::SourceFile source) {
+  return source::ReadFiling(*LoadFilingSource(std::move(source)));
 }
 
 }  // namespace entry

@@ -101,12 +101,14 @@ ExportOutcome RunStatementExport(const char* source_path, ExportEnvironment& env
   ExportOutcome outcome;
   try {
     const AnsiString path(source_path);
-    RequireSourceFile(path);
+    // Opened here and read after the settings: a source and settings that are
+    // both bad fail on the source, and the file read is the one looked at.
+    platform::SourceFile source = RequireSourceFile(path);
     CreateHostContext(environment.settings, outcome.host);
     const DocumentSettings values =
         ReadDocumentSettings(*outcome.host.tax_card, environment.settings);
 
-    const source::FilingRead filing = ReadFilingSource(path, SourceFile::kAlreadyRequired);
+    const source::FilingRead filing = ReadFilingSource(std::move(source));
     filing.ThrowFirstFailure();
     outcome.income_statement_report_date = filing.income_statement.header.ReportDate;
     outcome.balance_sheet_report_date = filing.balance_sheet.header.ReportDate;

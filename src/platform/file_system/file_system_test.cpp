@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/file_system/file_system_testing.h"
+#include "platform/file_system/source_file.h"
 #include "platform/text/text.h"
 #include "sbrep/sysutils.h"
 #include "test_files.h"
@@ -478,6 +479,70 @@ TEST_F(InPlaceSaveTest, ConcurrentSavesOfOneFileTakeTurns) {
   EXPECT_NE(std::find(outputs.begin(), outputs.end(), Content()), outputs.end())
       << Content().size() << " bytes";
   EXPECT_TRUE(Kept().empty());
+}
+
+// A source is looked at through an open that never waits: a FIFO without a
+// writer, a device or a link to one is no source file. A regular file that may
+// not be opened is one, and its read gives the system's reason.
+TEST_F(FileSystemTest, ASourceFileIsOpenedWithoutWaitingAndOnlyWhenRegular) {
+  ASSERT_EQ(mkfifo((folder_ + "/pipe.xml").c_str(), 0666), 0);
+  std::filesystem::create_symlink("/dev/zero", folder_ + "/to_zero.xml");
+  for (const std::string& path : {folder_ + "/pipe.xml", folder_ + "/to_zero.xml",
+                                 std::string("/dev/null")}) {
+    EXPECT_EQ(SourceFile(AnsiFromUtf8(path)).kind(), SourceFile::Kind::kNotAFile) << path;
+  }
+
+  const AnsiString closed = Path("closed.xml");
+  Put(closed, "<a/>");
+  ASSERT_EQ(chmod(Utf8FromAnsi(closed.view()).c_str(), 0), 0);
+  EXPECT_EQ(RunUnprivileged([&] {
+              SourceFile source(closed);
+              if (source.kind() != SourceFile::Kind::kUnreadable) return 1;
+              try {
+                source.Read(100);
+              } catch (const Sysutils::EXmlError& error) {
+                return Utf8FromAnsi(error.Message().view()) ==
+                               "无法读取源文件“" + Utf8FromAnsi(closed.view()) +
+                                   "”：Permission denied"
+                           ? 0
+                           : 3;
+              }
+              return 2;
+            }),
+            0);
+}
+
+// What happens to the path between the check and the read does not reach the
+// read: the file opened is read, as it is by then (cut short, or grown).
+TEST_F(FileSystemTest, ASourceFileIsReadAsItIsWhenRead) {
+  const AnsiString path = Path("source.xml");
+  const std::string name = Utf8FromAnsi(path.view());
+  Put(path, "<first/>");
+  SourceFile replaced(path);
+  Put(Path("other.xml"), "<other/>");
+  std::filesystem::rename(folder_ + "/other.xml", name);
+  EXPECT_EQ(replaced.Read(100).bytes, "<first/>");
+
+  SourceFile removed(path);
+  std::filesystem::remove(name);
+  std::filesystem::create_directory(name);
+  EXPECT_EQ(removed.Read(100).bytes, "<other/>");
+  std::filesystem::remove(name);
+
+  Put(path, "<a>0123456789</a>");
+  SourceFile cut(path);
+  std::filesystem::resize_file(name, 3);
+  EXPECT_EQ(cut.Read(100).bytes, "<a>");
+
+  SourceFile grown(path);
+  std::ofstream(name, std::ios::binary | std::ios::app) << "0123456789";
+  EXPECT_EQ(grown.Read(100).bytes, "<a>0123456789");
+  // Grown past the limit after its size was taken: the limit and one byte.
+  SourceFile past(path);
+  std::ofstream(name, std::ios::binary | std::ios::app) << "0123456789";
+  const SourceFileBytes over = past.Read(15);
+  EXPECT_EQ(over.size, 13u);
+  EXPECT_EQ(over.bytes, "<a>0123456789012");
 }
 
 // What is not a regular file is refused before anything is opened for reading

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/xml/xml_document.h"
 
@@ -25,7 +26,7 @@ namespace platform {
 // stays empty when the parse stopped at something only CheckXmlText judges,
 // and the text must be checked and parsed checked. A backend that cannot stand
 // in for the check returns null at once.
-std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
+std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, std::string_view text,
                                       const XmlOutline& outline, bool checked,
                                       std::exception_ptr& failure);
 

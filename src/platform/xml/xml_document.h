@@ -86,6 +86,10 @@ class XmlDocument {
   // The same, keeping only what `outline` names; failures are those of Load.
   static std::unique_ptr<XmlDocument> Load(const AnsiString& path, const XmlOutline& outline,
                                            const XmlSourceLimit& limit);
+  // The same from a source file opened before (its path names it in the
+  // failure texts), which is read from where it was opened.
+  static std::unique_ptr<XmlDocument> Load(SourceFile& file, const XmlOutline& outline,
+                                           const XmlSourceLimit& limit);
   // Parses `bytes` as the contents of a source file named `name` (which only
   // stands in the failure texts), by the same rules and limits as Load; no file
   // is read or written.

@@ -509,7 +509,7 @@ void OnComment(void* data, const XML_Char* comment);
 class TreeBuilder : public NodeLists {
  public:
   TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
-              const std::string& source, const XmlOutline& outline, bool checked)
+              std::string_view source, const XmlOutline& outline, bool checked)
       : NodeLists(storage, path, source.size(), outline, checked),
         parser_(parser),
         source_(source),
@@ -838,7 +838,7 @@ class TreeBuilder : public NodeLists {
   void AddText(std::uint32_t kind) { AddNode(kind, run_start_); }
 
   XML_Parser parser_;
-  const std::string& source_;  // the text being parsed
+  const std::string_view source_;  // the text being parsed
   // Without a CR, character data without references is the source's bytes.
   bool source_is_verbatim_;
   // Without a reference either, all of it is: text is cut from the source.
@@ -1115,7 +1115,7 @@ bool XmlNode::ChildText(int index, std::u16string& text) const {
   return true;
 }
 
-std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, const std::string& text,
+std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, std::string_view text,
                                       const XmlOutline& outline, bool checked,
                                       std::exception_ptr& failure) {
   // The text is UTF-8 whatever the source was: the parser is told so.

@@ -13,7 +13,8 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<XmlDocument> ParseDecoded(const AnsiString& path, const std::string& text,
+// `text` outlives the parse: the parser and the tree builder look into it.
+std::unique_ptr<XmlDocument> ParseDecoded(const AnsiString& path, const SourceBytes& text,
                                           const XmlOutline& outline) {
   if (!ParserCannotCheck(text)) {
     std::exception_ptr failure;
@@ -40,9 +41,14 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(const AnsiString& path, const Xml
   return ParseDecoded(path, ReadAndDecodeXmlSource(path, limit), outline);
 }
 
+std::unique_ptr<XmlDocument> XmlDocument::Load(SourceFile& file, const XmlOutline& outline,
+                                               const XmlSourceLimit& limit) {
+  return ParseDecoded(file.path(), ReadAndDecodeXmlSource(file, limit), outline);
+}
+
 std::unique_ptr<XmlDocument> XmlDocument::LoadBytes(const AnsiString& name, std::string_view bytes,
                                                     const XmlSourceLimit& limit) {
-  return ParseDecoded(name, DecodeXmlSource(name, std::string(bytes), limit), XmlOutline{});
+  return ParseDecoded(name, DecodeXmlSource(name, SourceBytes(std::string(bytes)), limit), XmlOutline{});
 }
 
 }  // namespace platform

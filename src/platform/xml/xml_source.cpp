@@ -77,33 +77,34 @@ Sysutils::EXmlError Doctype(const AnsiString& path) {
                              kSourceDoctype, {path});
 }
 
-std::string DecodeXmlSource(const AnsiString& path, std::string bytes,
+SourceBytes DecodeXmlSource(const AnsiString& path, SourceBytes bytes,
                             const XmlSourceLimit& limit) {
   if (bytes.size() > limit.max_bytes) throw TooLarge(path, bytes.size(), limit);
+  const std::string_view source = bytes.view();
   Mark mark = Mark::kNone;
   std::size_t mark_bytes = 0;
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
+  if (source.starts_with("\xEF\xBB\xBF")) {
     mark = Mark::kUtf8;
     mark_bytes = 3;
-  } else if (bytes.starts_with("\xFF\xFE")) {
+  } else if (source.starts_with("\xFF\xFE")) {
     mark = Mark::kUtf16Le;
     mark_bytes = 2;
-  } else if (bytes.starts_with("\xFE\xFF")) {
+  } else if (source.starts_with("\xFE\xFF")) {
     mark = Mark::kUtf16Be;
     mark_bytes = 2;
   }
   const bool utf16 = mark == Mark::kUtf16Le || mark == Mark::kUtf16Be;
-  // A UTF-8 text is used in place: the source is read into the string that
-  // becomes the parser's text.
-  std::string text;
+  // A UTF-8 text is used in place: the source is read into the memory that
+  // holds the parser's text, and a byte-order mark is passed over.
+  SourceBytes text;
   if (utf16) {
-    text = Utf16ToUtf8(path, std::string_view(bytes).substr(mark_bytes), mark == Mark::kUtf16Be);
+    text = SourceBytes(Utf16ToUtf8(path, source.substr(mark_bytes), mark == Mark::kUtf16Be));
   } else {
     text = std::move(bytes);
-    text.erase(0, mark_bytes);
+    text.RemovePrefix(mark_bytes);
   }
 
-  const XmlDeclaration declaration = ReadXmlDeclaration(path, text);
+  const XmlDeclaration declaration = ReadXmlDeclaration(path, text.view());
   const std::string_view name = declaration.encoding;
   const bool chinese = EqualsIgnoringAsciiCase(name, "GBK") ||
                        EqualsIgnoringAsciiCase(name, "GB2312") ||
@@ -128,11 +129,12 @@ std::string DecodeXmlSource(const AnsiString& path, std::string bytes,
         kSourceMarkMismatch, {path, AnsiString(MarkKey(mark)), AnsiString(std::string(name))});
   }
   // `name` looks into `text`: it is not used once the text is replaced.
-  if (chinese) text = Gb18030ToUtf8(path, text, name);
+  if (chinese) text = SourceBytes(Gb18030ToUtf8(path, text.view(), name));
   // The declaration is ASCII and stands where it stood: blank its encoding out,
   // keeping line breaks, so that the parser reads the text as the UTF-8 it is.
+  char* const chars = text.data();
   for (std::size_t i = declaration.encoding_begin; i < declaration.encoding_end; ++i) {
-    if (text[i] != '\r' && text[i] != '\n') text[i] = ' ';
+    if (chars[i] != '\r' && chars[i] != '\n') chars[i] = ' ';
   }
   return text;
 }
@@ -165,13 +167,15 @@ bool ParserCannotCheck(std::string_view text) {
 std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes,
                              const XmlSourceLimit& limit) {
   if (bytes.size() > limit.max_bytes) throw TooLarge(path, bytes.size(), limit);
-  std::string text = DecodeXmlSource(path, std::string(bytes), limit);
+  const SourceBytes text = DecodeXmlSource(path, SourceBytes(std::string(bytes)), limit);
   CheckXmlText(path, text);
-  return text;
+  return std::string(text.view());
 }
 
-std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {
-  SourceFileBytes file = ReadSourceFile(path, limit.max_bytes);
+namespace {
+
+SourceBytes DecodeSourceFileBytes(const AnsiString& path, SourceFileBytes file,
+                                  const XmlSourceLimit& limit) {
   if (file.size && *file.size > limit.max_bytes) {
     throw TooLarge(path, *file.size, limit);
   }
@@ -183,10 +187,20 @@ std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit&
   return DecodeXmlSource(path, std::move(file.bytes), limit);
 }
 
+}  // namespace
+
+SourceBytes ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {
+  return DecodeSourceFileBytes(path, ReadSourceFile(path, limit.max_bytes), limit);
+}
+
+SourceBytes ReadAndDecodeXmlSource(SourceFile& file, const XmlSourceLimit& limit) {
+  return DecodeSourceFileBytes(file.path(), file.Read(limit.max_bytes), limit);
+}
+
 std::string ReadXmlSource(const AnsiString& path, const XmlSourceLimit& limit) {
-  std::string text = ReadAndDecodeXmlSource(path, limit);
+  const SourceBytes text = ReadAndDecodeXmlSource(path, limit);
   CheckXmlText(path, text);
-  return text;
+  return std::string(text.view());
 }
 
 }  // namespace platform

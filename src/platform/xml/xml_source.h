@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system/source_file.h"
 #include "platform/xml/xml_source_support.h"
 #include "sbrep/system.h"
 #include "sbrep/sysutils.h"
@@ -66,11 +67,14 @@ std::string PrepareXmlSource(const AnsiString& path, std::string_view bytes,
 // the checks it makes anyway (xml_document_load.cpp).
 //
 // ReadXmlSource without the checks of CheckXmlText.
-std::string ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit);
+SourceBytes ReadAndDecodeXmlSource(const AnsiString& path, const XmlSourceLimit& limit);
+// The same from a file opened before (its path names it in failure texts).
+SourceBytes ReadAndDecodeXmlSource(SourceFile& file, const XmlSourceLimit& limit);
 // The size limit, the encoding (the byte-order mark and the declaration) and
 // its decoding, with the declared encoding blanked out: `bytes` is taken over
-// and comes back as UTF-8. Throws what PrepareXmlSource throws for these.
-std::string DecodeXmlSource(const AnsiString& path, std::string bytes, const XmlSourceLimit& limit);
+// and comes back as UTF-8 (a UTF-8 source in place). Throws what
+// PrepareXmlSource throws for these.
+SourceBytes DecodeXmlSource(const AnsiString& path, SourceBytes bytes, const XmlSourceLimit& limit);
 // The checks of a decoded text, in the order PrepareXmlSource makes them: its
 // characters, then its markup (limits, DOCTYPE, structure).
 void CheckXmlText(const AnsiString& path, std::string_view text);

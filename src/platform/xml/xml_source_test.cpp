@@ -279,7 +279,7 @@ TEST_F(XmlSourceFile, ReadsAFileLargerThanItsSizeSaysWhole) {
          {std::size_t{0}, std::size_t{1}, std::size_t{300'000}, kMaxSourceBytes,
           kMaxSourceBytes + 9}) {
       std::size_t given = 0;
-      const std::string bytes =
+      const SourceBytes read =
           ReadBounded(said, kMaxSourceBytes, [&](char* buffer, std::size_t room) {
             const std::size_t n = std::min({room, holds - given, std::size_t{7'777}});
             for (std::size_t i = 0; i < n; ++i) {
@@ -288,6 +288,7 @@ TEST_F(XmlSourceFile, ReadsAFileLargerThanItsSizeSaysWhole) {
             given += n;
             return n;
           });
+      const std::string_view bytes = read.view();
       ASSERT_EQ(bytes.size(), std::min(holds, kMaxSourceBytes + 1)) << said << " " << holds;
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != static_cast<char>('a' + i % 26)) FAIL() << "byte " << i;
