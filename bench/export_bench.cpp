@@ -165,6 +165,26 @@ void BM_ExpatParse(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMicrosecond);
 
+// The same parse with element handlers that do nothing: what expat itself
+// spends on reporting every start and end tag, the least any tree costs.
+void BM_ExpatParseEmptyHandlers(benchmark::State& state) {
+  const std::string bytes = ReadWhole(filing_path);
+  for (auto _ : state) {
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetElementHandler(
+        parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    const bool ok =
+        XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!ok) {
+      state.SkipWithError("expat refuses the filing");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ExpatParseEmptyHandlers)->Unit(benchmark::kMicrosecond);
+
 // The path the run writes for the filing's period in `folder`.
 std::string OutputFileIn(const std::string& folder) {
   return folder + "/YDCWBB_" + kEntityCode + "_202611.XML";
@@ -492,6 +512,13 @@ int main(int argc, char** argv) {
     std::printf(
         "in-process: XML load %.1f us, expat's bare parse %.1f us, ratio %.2f (target <= 1.2)\n",
         *load, *expat, *load / *expat);
+  }
+  const std::optional<double> handlers = reporter.Time("BM_ExpatParseEmptyHandlers");
+  if (load && handlers && expat && *handlers > 0) {
+    std::printf(
+        "in-process: expat with empty element handlers %.1f us (%.2f times the bare parse), "
+        "XML load / that %.2f\n",
+        *handlers, *handlers / *expat, *load / *handlers);
   }
   if (floor && replacing && *floor > 0) {
     std::printf("in-process: export run replacing the file %.1f us, ratio to the floor %.2f\n",

@@ -136,21 +136,54 @@ class NameTable {
   static Key KeyOf(const char* name) {
     Key key;
     // Most names are shorter than eight bytes: their bytes are gathered while
-    // their end is looked for, and only a longer name is measured by strlen.
+    // their end is looked for, and only a name over 16 bytes is measured by
+    // strlen.
     std::size_t length = 0;
     for (; length < 8 && name[length]; ++length) {
       key.head |= std::uint64_t{static_cast<unsigned char>(name[length])} << (8 * length);
     }
     if (length == 8) {
-      length += std::strlen(name + 8);
+      // Up to 16 bytes, as most longer names are, without a call.
+      while (length < 16 && name[length]) ++length;
+      if (length == 16) length += std::strlen(name + 16);
       std::memcpy(&key.tail, name + length - 8, 8);
     }
     key.length = length;
-    // The high half of a product depends on every bit below it.
-    const std::uint64_t mixed =
-        (key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full + key.length)) * 0x9E3779B97F4A7C15ull;
-    key.hash = static_cast<std::uint32_t>(mixed >> 32);
-    return key;
+    return Hashed(key);
+  }
+  // The key of a name of `length` bytes whose first bytes (up to eight, zero
+  // above the name's end) are `head`, and whose last eight are `tail` (zero
+  // for a name shorter than eight bytes).
+  static Key KeyOf(std::uint64_t head, std::uint64_t tail, std::size_t length) {
+    Key key;
+    key.head = head;
+    key.tail = tail;
+    key.length = length;
+    return Hashed(key);
+  }
+
+  std::size_t Length(std::uint32_t index) const { return keys_[index].length; }
+
+  // Whether the name of a tag that stands at `at` in `source` is the name of
+  // index `index`, for a name of up to 16 bytes, which its key holds whole
+  // (false for a longer one): its bytes, and a blank, `/` or `>` after them.
+  bool StandsAt(std::uint32_t index, std::string_view source, std::size_t at) const {
+    const Key& key = keys_[index];
+    const std::size_t length = key.length;
+    if (length > 16 || at + 16 >= source.size()) return false;
+    const char* const name = source.data() + at;
+    std::uint64_t head;
+    std::memcpy(&head, name, 8);
+    static constexpr std::uint64_t kHeads[] = {
+        0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
+    std::uint64_t tail = 0;
+    if (length < 8) {
+      head &= kHeads[length];
+    } else {
+      std::memcpy(&tail, name + length - 8, 8);
+    }
+    const auto after = static_cast<unsigned char>(name[length]);
+    return head == key.head && tail == key.tail && (after <= 0x20 || after == '/' || after == '>');
   }
 
   // The index of `name` (of `key`) in `names`, appended there when new.
@@ -163,6 +196,7 @@ class NameTable {
                 static_cast<std::uint32_t>(pool_.size())};
         pool_.append(name);
         names.push_back(WideFromUtf8(name));
+        keys_.push_back(key);
         ++count_;
         return slot.index;
       }
@@ -182,6 +216,14 @@ class NameTable {
     std::uint32_t offset = 0;
   };
 
+  static Key Hashed(Key key) {
+    // The high half of a product depends on every bit below it.
+    const std::uint64_t mixed =
+        (key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full + key.length)) * 0x9E3779B97F4A7C15ull;
+    key.hash = static_cast<std::uint32_t>(mixed >> 32);
+    return key;
+  }
+
   void Grow() {
     std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
     old.swap(slots_);
@@ -196,6 +238,7 @@ class NameTable {
   }
 
   std::vector<Slot> slots_;
+  std::vector<Key> keys_;  // by the names' indexes
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
   std::size_t grow_at_ = 0;
@@ -212,6 +255,8 @@ class FixedStack {
   T& back() { return items_[size_ - 1]; }
   const T& back() const { return items_[size_ - 1]; }
   void push_back(const T& item) { items_[size_++] = item; }
+  // A new last entry, to be filled in place.
+  T& push() { return items_[size_++]; }
   void pop_back() { --size_; }
 
  private:
@@ -222,6 +267,229 @@ class FixedStack {
 // What Guarded throws when a parse that stands in for the input side's check
 // meets what only that check judges (a name too long, nesting too deep).
 struct NeedsCheck {};
+
+// What an open element keeps of its content.
+enum Keep : std::uint8_t {
+  kWhole,     // the element and everything below it
+  kOnPath,    // on the way to what is kept whole: its child nodes
+  kNameOnly,  // a node without children or text
+};
+
+// What ends a run of character data that the tree takes from the source as it
+// stands: markup begins at the first `<` at or after `from`. `text` tells
+// whether the bytes before it hold more than whitespace (a byte above 0x20: in
+// text the parser accepts, whitespace is space, tab, LF and CR). Mostly the
+// `<` is right there, else after a value or an indent, looked for eight bytes
+// at a time. The source must hold a `<` at or after `from`.
+[[gnu::always_inline]] inline std::size_t FindMarkup(std::string_view source, std::size_t from,
+                                                     bool& text) {
+  const char* const data = source.data();
+  std::size_t at = from;
+  text = false;
+  if (data[at] == '<') return at;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLess = kOnes * '<';
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint64_t above = 0;  // top bits of the bytes above 0x20
+  for (;; at += 8) {
+    if (at + 8 > source.size()) {
+      for (; data[at] != '<'; ++at) above |= static_cast<unsigned char>(data[at]) > 0x20;
+      break;
+    }
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    const std::uint64_t x = word ^ kLess;
+    // The lowest byte flagged is the first `<`: a wrong flag sits only
+    // above a true one. A byte above 0x20 sets its top bit in the sum or
+    // in itself; a carry out of a byte comes only from such a byte.
+    const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+    const std::uint64_t big = ((word + 0x5F5F5F5F5F5F5F5Full) | word) & kHighs;
+    if (found != 0) {
+      const int bit = __builtin_ctzll(found);  // the top bit of the `<`
+      above |= big & ((std::uint64_t{1} << (bit - 7)) - 1);
+      at += static_cast<std::size_t>(bit) / 8;
+      break;
+    }
+    above |= big;
+  }
+  text = above != 0;
+  return at;
+}
+
+// Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
+// text the parser accepts, these are only space, tab, LF and CR.
+bool IsBlankOnly(std::string_view data) {
+  const char* p = data.data();
+  const char* const end = p + data.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    // A byte above 0x20 sets its top bit in the sum or in itself; a carry
+    // out of a byte comes only from a byte whose own top bit is set.
+    if (((word + 0x5F5F5F5F5F5F5F5Full) | word) & 0x8080808080808080ull) return false;
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) > 0x20) return false;
+  }
+  return true;
+}
+
+// What both ways of building the tree share: the open elements, their
+// children until each ends (innermost last), and how an ended element and its
+// children move into the node array, so that the children of every element
+// are contiguous there.
+class NodeLists {
+ protected:
+  NodeLists(Storage& storage, const AnsiString& path, std::size_t source_size,
+            const XmlOutline& outline, bool checked)
+      : storage_(storage),
+        path_(path),
+        outline_(outline),
+        has_outline_(!outline_.empty()),
+        checked_(checked) {
+    // Room for what a typical filing keeps (a node per 12 bytes of source, a
+    // byte of text per four), so that the arrays are not grown and copied
+    // element by element; a large source grows from there.
+    storage_.nodes.reserve(std::min<std::size_t>(source_size / 12, kReservedNodes));
+    storage_.names.reserve(64);
+    pending_.reserve(64);
+  }
+
+  struct OpenElement {
+    std::uint32_t first_pending;  // where its children begin in pending_
+    std::uint32_t name;
+    std::uint32_t name_length;  // in bytes
+    Keep keep;
+    std::uint32_t paths;  // for kOnPath: the outline's paths it is on
+  };
+
+  // The element `name` (its index, `length` bytes of UTF-8) starts inside the
+  // open ones, with what the outline keeps of it. It is written in place: a
+  // copy of it whole, read just after its fields were written one by one,
+  // would wait for those writes.
+  const OpenElement& Open(std::uint32_t name, std::size_t length, std::string_view utf8_name) {
+    Keep keep = kWhole;
+    std::uint32_t paths = 0;
+    if (has_outline_) {
+      const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
+      if (!parent || parent->keep == kOnPath) {
+        bool ends = false;
+        paths =
+            outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
+        keep = ends ? kWhole : paths ? kOnPath : kNameOnly;
+      }
+    }
+    OpenElement& element = open_.push();
+    element.first_pending = static_cast<std::uint32_t>(pending_.size());
+    element.name = name;
+    element.name_length = static_cast<std::uint32_t>(length);
+    element.keep = keep;
+    element.paths = paths;
+    return element;
+  }
+
+  // An element `name` has ended (it is no longer open) whose children begin at
+  // `first_pending`: they move to the node array as a block, and the element
+  // takes the place of the first among its parent's children (or becomes the
+  // root).
+  void PlaceElement(std::uint32_t name, std::size_t first_pending) {
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    const std::size_t first = nodes.size();
+    const std::size_t count = pending_.size() - first_pending;
+    Check(first + count);
+    const XmlNode::Impl node{(kElement << kKindShift) | name, static_cast<std::uint32_t>(first),
+                             static_cast<std::uint32_t>(count)};
+    if (open_.empty()) {
+      nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
+      Check(nodes.size());
+      storage_.root = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(node);
+    } else if (count == 0) {
+      pending_.push_back(node);
+    } else {
+      // Most often the one text of a value.
+      if (count == 1) {
+        nodes.push_back(pending_[first_pending]);
+      } else {
+        nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
+      }
+      pending_[first_pending] = node;
+      pending_.resize(first_pending + 1);
+    }
+  }
+
+  // An element `name` below the document element has ended whose one child is
+  // the text `run`: the text goes to the node array at once, and the element,
+  // its first child there, to its parent's children.
+  void PlaceValue(std::uint32_t name, std::string_view run) {
+    std::string& pool = storage_.text;
+    const std::size_t text_at = pool.size();
+    pool.append(run);
+    PlaceValueAt(name, text_at, run.size());
+  }
+  // The same for a text that stands at `text_at` in the pool.
+  void PlaceValueAt(std::uint32_t name, std::size_t text_at, std::size_t length) {
+    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
+    Check(text_at + length);
+    const std::size_t text_node = nodes.size();
+    Check(text_node);
+    nodes.push_back({kText << kKindShift, static_cast<std::uint32_t>(text_at),
+                     static_cast<std::uint32_t>(length)});
+    pending_.push_back({(kElement << kKindShift) | name, static_cast<std::uint32_t>(text_node), 1});
+  }
+
+  // The text from `begin` to the end of the pool becomes a child of the
+  // innermost open element.
+  void AddNode(std::uint32_t kind, std::size_t begin) {
+    AddNodeAt(kind, begin, storage_.text.size() - begin);
+  }
+  // The same for a text that stands at `begin` in the pool.
+  void AddNodeAt(std::uint32_t kind, std::size_t begin, std::size_t length) {
+    Check(begin + length);
+    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(begin),
+                        static_cast<std::uint32_t>(length)});
+  }
+
+  // The model addresses nodes and text with 32-bit indexes.
+  void Check(std::size_t index) const {
+    if (index >= kMaxIndex) [[unlikely]] ThrowTooLarge();
+  }
+  [[noreturn]] void ThrowTooLarge() const {
+    throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
+                              kSourceTooComplex, {path_});
+  }
+
+  // Deeper sources are refused by the input side's check; a parse that stands
+  // in for it stops at the first element too deep so that the check says so.
+  void CheckDepth(std::size_t depth) const {
+    if (depth >= static_cast<std::size_t>(kMaxElementDepth)) [[unlikely]] {
+      if (!checked_) throw NeedsCheck{};
+      throw TooDeep(path_);
+    }
+  }
+
+ public:
+  // The pending lists have been emptied into the node array; give back the
+  // slack where it is more than what is kept (a copy of the array otherwise).
+  void Finish() {
+    pending_ = {};
+    if (storage_.nodes.capacity() > 2 * storage_.nodes.size()) storage_.nodes.shrink_to_fit();
+    if (storage_.text.capacity() > 2 * storage_.text.size()) storage_.text.shrink_to_fit();
+  }
+
+ protected:
+  static constexpr std::size_t kReservedNodes = 8192;
+  static constexpr std::size_t kReservedText = 16384;
+
+  Storage& storage_;
+  const AnsiString& path_;
+  OutlinePaths outline_;
+  bool has_outline_;
+  bool checked_;
+  NameTable name_table_;
+  FixedStack<OpenElement, kMaxElementDepth> open_;
+  std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
+};
 
 void OnComment(void* data, const XML_Char* comment);
 
@@ -238,68 +506,42 @@ void OnComment(void* data, const XML_Char* comment);
 // section, is expat asked where its event stands. In any other source expat
 // reports the character data and the pieces go into the text pool as they come
 // (CharacterData).
-class TreeBuilder {
+class TreeBuilder : public NodeLists {
  public:
   TreeBuilder(XML_Parser parser, Storage& storage, const AnsiString& path,
               std::string_view source, const XmlOutline& outline, bool checked)
-      : parser_(parser),
-        storage_(storage),
-        path_(path),
+      : NodeLists(storage, path, source.size(), outline, checked),
+        parser_(parser),
         source_(source),
         source_is_verbatim_(xml_source_support::FindByte(source, 0, '\r') == source.size()),
         text_from_source_(source_is_verbatim_ &&
-                          xml_source_support::FindByte(source, 0, '&') == source.size()),
-        outline_(outline),
-        has_outline_(!outline_.empty()),
-        checked_(checked) {
-    // Room for what a typical filing keeps (a node per 12 bytes of source, a
-    // byte of text per four), so that the arrays are not grown and copied
-    // element by element; a large source grows from there.
-    storage_.nodes.reserve(std::min<std::size_t>(source.size() / 12, kReservedNodes));
-    storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
-    storage_.names.reserve(64);
-    pending_.reserve(64);
+                          xml_source_support::FindByte(source, 0, '&') == source.size()) {
+    // Text cut from the source stays where it stands there until the parse
+    // ends (TakeTextFromSource); other text is gathered into the pool.
+    if (!text_from_source_) {
+      storage_.text.reserve(std::min<std::size_t>(source.size() / 4, kReservedText));
+    }
   }
 
   void StartElement(const char* name, const char** attributes) {
-    // Deeper sources are refused by the input side's check; the parse that
-    // stands in for it stops here so that the check says so.
-    if (open_.size() + skipped_depth_ >= static_cast<std::size_t>(kMaxElementDepth)) {
-      if (!checked_) throw NeedsCheck{};
-      throw TooDeep(path_);
-    }
+    CheckDepth(open_.size() + skipped_depth_);
     if (skipping_) {  // only counted: no name is looked up
       if (!checked_) CheckNameLengths(std::strlen(name), attributes);
       ++skipped_depth_;
       return;
     }
-    const NameTable::Key key = NameTable::KeyOf(name);
-    const std::size_t length = key.length;
-    if (!checked_) CheckNameLengths(length, attributes);
     std::size_t at = kNoOffset;
-    if (text_from_source_) {
-      if (CuttingText()) {
-        bool text = false;
-        at = NextMarkup(text);
-        if (text) AddRun(at);
-      }
+    bool text = false;
+    if (text_from_source_ && CuttingText()) at = NextMarkup(text);
+    std::size_t length;
+    const std::uint32_t index = NameIndex(name, at, length);
+    if (!checked_) CheckNameLengths(length, attributes);
+    if (text) {
+      AddRun(at);
     } else if (in_run_) {
       FlushText();
     }
-    const std::string_view utf8_name(name, length);
-    OpenElement element{static_cast<std::uint32_t>(pending_.size()),
-                        name_table_.Find(utf8_name, key, storage_.names),
-                        static_cast<std::uint32_t>(length), kWhole, 0};
-    if (has_outline_) {
-      const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
-      if (!parent || parent->keep == kOnPath) {
-        bool ends = false;
-        element.paths =
-            outline_.Next(parent ? parent->paths : outline_.all(), open_.size(), utf8_name, ends);
-        element.keep = ends ? kWhole : element.paths ? kOnPath : kNameOnly;
-      }
-    }
-    open_.push_back(element);
+    const OpenElement& element = Open(index, length, std::string_view(name, length));
     if (element.keep == kNameOnly) {
       skipping_ = true;
       ReportText(false);
@@ -330,6 +572,7 @@ class TreeBuilder {
     }
     skipping_ = false;
     const OpenElement& open = open_.back();
+    last_tag_ = 2 * std::size_t{open.name} + 1;
     if (!text_from_source_) {
       if (in_run_) FlushText();
     } else if (reporting_text_) {
@@ -342,9 +585,10 @@ class TreeBuilder {
           if (open.first_pending == pending_.size() && open_.size() > 1) {
             // Most often: a value, the one text of an element below the
             // document element, goes to the node array at once.
-            const std::string_view run(source_.data() + text_from_, at - text_from_);
+            kept_from_source_ += at - text_from_;
+            PlaceValueAt(open.name, text_from_, at - text_from_);
             text_from_ = EndTagEnd(at, open.name_length);
-            return EndValue(run);
+            return CloseElement();
           }
           AddRun(at);
         }
@@ -354,30 +598,7 @@ class TreeBuilder {
     const std::uint32_t name = open.name;
     const std::size_t first_pending = open.first_pending;
     CloseElement();
-    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
-    const std::size_t first = nodes.size();
-    const std::size_t count = pending_.size() - first_pending;
-    Check(first + count);
-    const XmlNode::Impl node{(kElement << kKindShift) | name, static_cast<std::uint32_t>(first),
-                             static_cast<std::uint32_t>(count)};
-    if (open_.empty()) {
-      nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
-      Check(nodes.size());
-      storage_.root = static_cast<std::uint32_t>(nodes.size());
-      nodes.push_back(node);
-    } else if (count == 0) {
-      pending_.push_back(node);
-    } else {
-      // The children move to the node array as a block (most often the one
-      // text of a value), and the element takes the place of the first.
-      if (count == 1) {
-        nodes.push_back(pending_[first_pending]);
-      } else {
-        nodes.insert(nodes.end(), pending_.begin() + first_pending, pending_.end());
-      }
-      pending_[first_pending] = node;
-      pending_.resize(first_pending + 1);
-    }
+    PlaceElement(name, first_pending);
   }
 
   // Character data, when expat reports it, goes straight into the text pool:
@@ -443,9 +664,8 @@ class TreeBuilder {
     if (text_from_source_) {
       // The section's content stands in the source as it is.
       const std::size_t at = EventOffset();
-      run_start_ = storage_.text.size();
-      storage_.text.append(source_, cdata_begin_, at - cdata_begin_);
-      AddText(kCdata);
+      kept_from_source_ += at - cdata_begin_;
+      AddNodeAt(kCdata, cdata_begin_, at - cdata_begin_);
       text_from_ = EventEnd(at);
       return;
     }
@@ -472,37 +692,40 @@ class TreeBuilder {
     Break();
   }
 
-  // The pending lists have been emptied into the node array; give back the
-  // slack where it is more than what is kept (a copy of the array otherwise).
-  void Finish() {
-    pending_ = {};
-    if (storage_.nodes.capacity() > 2 * storage_.nodes.size()) storage_.nodes.shrink_to_fit();
-    if (storage_.text.capacity() > 2 * storage_.text.size()) storage_.text.shrink_to_fit();
+  // Text cut from the source is where it stands there until the parse ends:
+  // then the source becomes the text pool, one copy of it in place of an
+  // append per value, or, where that would keep far more than the text kept
+  // (a large source of which an outline keeps little), the kept text is
+  // gathered into the pool.
+  void TakeTextFromSource() {
+    if (!text_from_source_) return;
+    constexpr std::size_t kWholeUpTo = 64 * 1024;
+    std::string& pool = storage_.text;
+    if (source_.size() <= kWholeUpTo || kept_from_source_ >= source_.size() / 2) {
+      pool = source_;
+      return;
+    }
+    pool.reserve(kept_from_source_);
+    for (XmlNode::Impl& node : storage_.nodes) {
+      if (KindOf(node) == kElement) continue;
+      const std::size_t at = pool.size();
+      pool.append(source_, node.first, node.count);
+      node.first = static_cast<std::uint32_t>(at);
+    }
   }
 
   static void InstallHandlers(XML_Parser parser);
 
  private:
-  static constexpr std::size_t kReservedNodes = 8192;
-  static constexpr std::size_t kReservedText = 16384;
   static constexpr std::size_t kNoOffset = ~std::size_t{0};
-  enum Keep : std::uint8_t {
-    kWhole,     // the element and everything below it
-    kOnPath,    // on the way to what is kept whole: its child nodes
-    kNameOnly,  // a node without children or text
-  };
-  struct OpenElement {
-    std::uint32_t first_pending;  // where its children begin in pending_
-    std::uint32_t name;
-    std::uint32_t name_length;  // in bytes
-    Keep keep;
-    std::uint32_t paths;  // for kOnPath: the outline's paths it is on
-  };
 
   // Text is taken only where it is kept (inside what an outline keeps whole):
   // elsewhere expat neither copies nor passes it on. The content of an
   // element kept by its name alone is parsed without being reported at all.
-  void ReportText(bool on);
+  void ReportText(bool on) {
+    if (on != reporting_text_) SwitchReporting(on);
+  }
+  void SwitchReporting(bool on);
 
   // Where the event being reported starts in the source, and where it ends.
   std::size_t EventOffset() const {
@@ -512,45 +735,36 @@ class TreeBuilder {
     return offset + static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
   }
 
+  // The index of the element name `name`, whose tag starts at `at` in the
+  // source (kNoOffset where that is not known), and its length. A source
+  // repeats the same sequence of names (a table's rows), so the name that
+  // followed the last tag the time before is tried first, against the source,
+  // without measuring the name or looking it up.
+  std::uint32_t NameIndex(const char* name, std::size_t at, std::size_t& length) {
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t index = last_tag_ < next_name_.size() ? next_name_[last_tag_] : kNone;
+    if (index != kNone && at != kNoOffset && name_table_.StandsAt(index, source_, at + 1)) {
+      length = name_table_.Length(index);
+    } else {
+      const NameTable::Key key = NameTable::KeyOf(name);
+      length = key.length;
+      index = name_table_.Find(std::string_view(name, length), key, storage_.names);
+      if (next_name_.size() < 2 * storage_.names.size()) {
+        next_name_.resize(2 * storage_.names.size(), kNone);
+      }
+      if (last_tag_ < next_name_.size()) next_name_[last_tag_] = index;
+    }
+    last_tag_ = 2 * std::size_t{index};
+    return index;
+  }
+
   // Text is cut from the source inside an element whose text is kept.
   bool CuttingText() const { return reporting_text_ && !open_.empty(); }
 
   // Where the markup being reported begins: the first `<` from the end of the
-  // markup before; `text` tells whether the run of character data before it
-  // holds more than whitespace (a byte above 0x20: in text the parser accepts,
-  // whitespace is space, tab, LF and CR). Mostly the `<` is right there, else
-  // after a value or an indent, looked for eight bytes at a time.
+  // markup before, and whether the text before it is more than whitespace.
   std::size_t NextMarkup(bool& text) const {
-    const char* const data = source_.data();
-    std::size_t at = text_from_;
-    if (data[at] != '<') {
-      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-      constexpr std::uint64_t kLess = kOnes * '<';
-      constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-      std::uint64_t above = 0;  // top bits of the bytes above 0x20
-      for (;; at += 8) {
-        if (at + 8 > source_.size()) {
-          for (; data[at] != '<'; ++at) above |= static_cast<unsigned char>(data[at]) > 0x20;
-          break;
-        }
-        std::uint64_t word;
-        std::memcpy(&word, data + at, 8);
-        const std::uint64_t x = word ^ kLess;
-        // The lowest byte flagged is the first `<`: a wrong flag sits only
-        // above a true one. A byte above 0x20 sets its top bit in the sum or
-        // in itself; a carry out of a byte comes only from such a byte.
-        const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-        const std::uint64_t big = ((word + 0x5F5F5F5F5F5F5F5Full) | word) & kHighs;
-        if (found != 0) {
-          const int bit = __builtin_ctzll(found);  // the top bit of the `<`
-          above |= big & ((std::uint64_t{1} << (bit - 7)) - 1);
-          at += static_cast<std::size_t>(bit) / 8;
-          break;
-        }
-        above |= big;
-      }
-      text = above != 0;
-    }
+    const std::size_t at = FindMarkup(source_, text_from_, text);
     assert(at == EventOffset());
     return at;
   }
@@ -571,27 +785,8 @@ class TreeBuilder {
   }
   // That run, known to hold text.
   void AddRun(std::size_t at) {
-    run_start_ = storage_.text.size();
-    storage_.text.append(source_, text_from_, at - text_from_);
-    AddText(kText);
-  }
-
-  // The end of an element whose one child is the text `run`: the text goes to
-  // the node array, and the element, its first child there, to its parent's.
-  void EndValue(std::string_view run) {
-    const OpenElement& open = open_.back();
-    std::string& pool = storage_.text;
-    std::vector<XmlNode::Impl>& nodes = storage_.nodes;
-    const std::size_t text_at = pool.size();
-    pool.append(run);
-    Check(pool.size());
-    const std::size_t text_node = nodes.size();
-    Check(text_node);
-    nodes.push_back({kText << kKindShift, static_cast<std::uint32_t>(text_at),
-                     static_cast<std::uint32_t>(run.size())});
-    pending_.push_back(
-        {(kElement << kKindShift) | open.name, static_cast<std::uint32_t>(text_node), 1});
-    CloseElement();
+    kept_from_source_ += at - text_from_;
+    AddNodeAt(kText, text_from_, at - text_from_);
   }
 
   // The innermost element is no longer open; text is reported as its parent
@@ -607,33 +802,6 @@ class TreeBuilder {
     for (const char** a = attributes; *a; a += 2) {
       if (std::strlen(*a) > kMaxNameLength) throw NeedsCheck{};
     }
-  }
-
-  // The model addresses nodes and text with 32-bit indexes.
-  void Check(std::size_t index) const {
-    if (index >= kMaxIndex) [[unlikely]] ThrowTooLarge();
-  }
-  [[noreturn]] void ThrowTooLarge() const {
-    throw Sysutils::EXmlError(Narrow("源文件“") + path_ + Narrow("”太大，无法处理"),
-                              kSourceTooComplex, {path_});
-  }
-
-  // Whether every byte of `data` is 0x20 or below, eight bytes at a time: in
-  // text the parser accepts, these are only space, tab, LF and CR.
-  static bool IsBlankOnly(std::string_view data) {
-    const char* p = data.data();
-    const char* const end = p + data.size();
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      // A byte above 0x20 sets its top bit in the sum or in itself; a carry
-      // out of a byte comes only from a byte whose own top bit is set.
-      if (((word + 0x5F5F5F5F5F5F5F5Full) | word) & 0x8080808080808080ull) return false;
-    }
-    for (; p < end; ++p) {
-      if (static_cast<unsigned char>(*p) > 0x20) return false;
-    }
-    return true;
   }
 
   void StartRun(std::size_t pool_size) {
@@ -667,27 +835,19 @@ class TreeBuilder {
   }
 
   // The text from run_start_ to the end of the pool becomes a node.
-  void AddText(std::uint32_t kind) {
-    const std::size_t end = storage_.text.size();
-    Check(end);
-    pending_.push_back({kind << kKindShift, static_cast<std::uint32_t>(run_start_),
-                        static_cast<std::uint32_t>(end - run_start_)});
-  }
+  void AddText(std::uint32_t kind) { AddNode(kind, run_start_); }
 
   XML_Parser parser_;
-  Storage& storage_;
-  const AnsiString& path_;
   const std::string_view source_;  // the text being parsed
   // Without a CR, character data without references is the source's bytes.
   bool source_is_verbatim_;
   // Without a reference either, all of it is: text is cut from the source.
   bool text_from_source_;
-  OutlinePaths outline_;
-  bool has_outline_;
-  bool checked_;
-  NameTable name_table_;
-  FixedStack<OpenElement, kMaxElementDepth> open_;
-  std::vector<XmlNode::Impl> pending_;  // children of the open elements, innermost last
+  std::size_t kept_from_source_ = 0;  // bytes of the source that text nodes hold
+  // By twice a name's index (its start tag) and that plus one (its end tag):
+  // the name of the element that started next after such a tag, the last time.
+  std::vector<std::uint32_t> next_name_;
+  std::size_t last_tag_ = ~std::size_t{0};  // the last tag, as next_name_ counts them
   bool in_run_ = false;                 // character data since the last markup is in the pool
   bool run_has_text_ = false;           // and it is more than whitespace
   bool in_cdata_ = false;
@@ -776,8 +936,7 @@ void OnEndElementNoted(void* data, const XML_Char* name) {
   NoteTagEnd(data);
 }
 
-void TreeBuilder::ReportText(bool on) {
-  if (on == reporting_text_) return;
+void TreeBuilder::SwitchReporting(bool on) {
   reporting_text_ = on;
   if (text_from_source_) {
     // Only markup that ends a run is reported: CDATA sections and comments.
@@ -1070,6 +1229,7 @@ std::unique_ptr<XmlDocument> ParseXml(const AnsiString& path, std::string_view t
     return nullptr;
   }
 
+  builder.TakeTextFromSource();
   builder.Finish();
   Storage* raw = storage.release();
   return std::make_unique<ExpatDocument>(std::shared_ptr<const Storage>(raw, StorageDeleter{raw}));

@@ -102,6 +102,12 @@ TEST_F(XmlDocumentTest, KeepsOnlyWhatTheOutlineNames) {
         c.tree)
         << c.what;
   }
+  // A large source of which little is kept keeps the text of what is kept,
+  // beside the text of what is not.
+  const std::string large = "<r><a>" + std::string(100000, 'x') +
+                            "</a>y<s><b>1</b><![CDATA[2]]>3</s><t><u>4</u></t></r>";
+  EXPECT_EQ(Dump(XmlDocument::Load(Write(large), outline, testing::kSourceLimit)->DocumentElement()),
+            "r[a,s[b[\"1\"],\"2\",\"3\"],t[u[\"4\"]]]");
   // What is not kept is checked all the same.
   try {
     XmlDocument::Load(Write("<r><a><b></a></b></r>"), outline, testing::kSourceLimit);
