@@ -55,14 +55,17 @@ SourceFileBytes ReadOpenFile(int fd, const AnsiString& path, std::optional<std::
 // Room this large or larger starts at a huge page's boundary, and the huge
 // pages it fills are asked for (where transparent huge pages are given on
 // request, "madvise", as Debian sets them): a fresh block is then filled by
-// the read with a fault or two instead of one per 4 KiB page. The block is
-// taken from the heap like any other, one huge page larger, so that the heap
-// keeps it for the next large source as it kept the string before; only the
-// pages the bytes touch take memory. A huge page is asked for where the bytes
-// fill at least half of it, so that what they take stays within half a huge
-// page of what they hold.
+// the read with a fault or two instead of one per 4 KiB page. Blocks of this
+// size are fresh more often than not: the C library maps a block of the size
+// it was last given back anew, so a process that loads such sources one after
+// another faulted in every page of every one (a source of 1 MiB: 256 faults,
+// about 0.7 ms on a virtual machine, half of its parse). The block is taken
+// from the heap like any other, one huge page larger, so that the heap may
+// keep it for the next large source; only the pages the bytes touch take
+// memory, at most one huge page more than they hold, and only while the
+// source is held.
 constexpr std::size_t kHugePage = 2u << 20;
-constexpr std::size_t kAlignedRoom = kHugePage / 2;
+constexpr std::size_t kAlignedRoom = kHugePage / 8;
 
 }  // namespace
 
@@ -72,14 +75,14 @@ char* AllocateSourceRoom(std::size_t bytes, void*& allocation) {
     if (!allocation) throw std::bad_alloc();
     return static_cast<char*>(allocation);
   }
-  const std::size_t huge = (bytes + kHugePage / 2) / kHugePage * kHugePage;
-  allocation = std::malloc(std::max(bytes, huge) + kHugePage);
+  const std::size_t huge = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  allocation = std::malloc(huge + kHugePage);
   if (!allocation) throw std::bad_alloc();
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(allocation);
   char* const room = reinterpret_cast<char*>((start + kHugePage - 1) / kHugePage * kHugePage);
   // Without huge pages (another setting, an older system) the room is still
   // good, in small pages.
-  if (huge > 0) madvise(room, huge, MADV_HUGEPAGE);
+  madvise(room, huge, MADV_HUGEPAGE);
   return room;
 }
 
