@@ -100,21 +100,21 @@ void OverriddenHostSettings::SetInteger(const AnsiString& sub_key, const AnsiStr
 
 std::optional<AnsiString> OverriddenHostSettings::ReadString(const AnsiString& sub_key,
                                                              const AnsiString& name) {
-  const auto given = strings_.find({KeyText(sub_key), KeyText(name)});
+  const auto given = strings_.find(KeyView{sub_key.view(), name.view()});
   if (given != strings_.end()) return given->second;
   return fallback_.ReadString(sub_key, name);
 }
 
 std::optional<std::u16string> OverriddenHostSettings::ReadWideString(const AnsiString& sub_key,
                                                                      const AnsiString& name) {
-  const auto given = strings_.find({KeyText(sub_key), KeyText(name)});
+  const auto given = strings_.find(KeyView{sub_key.view(), name.view()});
   if (given != strings_.end()) return platform::WideFromAnsi(given->second.view());
   return fallback_.ReadWideString(sub_key, name);
 }
 
 std::optional<int> OverriddenHostSettings::ReadInteger(const AnsiString& sub_key,
                                                        const AnsiString& name) {
-  const auto given = integers_.find({KeyText(sub_key), KeyText(name)});
+  const auto given = integers_.find(KeyView{sub_key.view(), name.view()});
   if (given != integers_.end()) return given->second;
   return fallback_.ReadInteger(sub_key, name);
 }
@@ -125,7 +125,7 @@ std::vector<HostSettings::Value> OverriddenHostSettings::ReadValues(
   std::vector<AnsiString> asked;
   std::vector<std::size_t> asked_at;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const Key key{KeyText(sub_key), KeyText(names[i])};
+    const KeyView key{sub_key.view(), names[i].view()};
     const auto text = strings_.find(key);
     const auto integer = integers_.find(key);
     if (text == strings_.end() && integer == integers_.end()) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,9 +80,20 @@ class OverriddenHostSettings : public HostSettings {
 
  private:
   using Key = std::pair<std::string, std::string>;
+  using KeyView = std::pair<std::string_view, std::string_view>;
+  // Looked up by views of the names, so that a read makes no copies of them.
+  struct KeyOrder {
+    using is_transparent = void;
+    static KeyView View(const Key& key) { return {key.first, key.second}; }
+    static KeyView View(const KeyView& key) { return key; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return View(a) < View(b);
+    }
+  };
   HostSettings& fallback_;
-  std::map<Key, AnsiString> strings_;
-  std::map<Key, int> integers_;
+  std::map<Key, AnsiString, KeyOrder> strings_;
+  std::map<Key, int, KeyOrder> integers_;
 };
 
 // The names of the settings the module reads, as narrow text.
