@@ -61,8 +61,10 @@ bool IsUsableInFileName(const AnsiString& code) {
 }  // namespace
 
 std::optional<AnsiString> ChooseOutputFolder(platform::UserInterface& ui) {
+  // The process's ANSI code page never changes: the prompt is converted once.
+  static const AnsiString kPrompt = platform::AnsiFromUtf8("选择目录要生成XML文件的目录");
   AnsiString folder;
-  if (!ui.ChooseFolder(platform::AnsiFromUtf8("选择目录要生成XML文件的目录"), folder)) {
+  if (!ui.ChooseFolder(kPrompt, folder)) {
     return std::nullopt;
   }
   return folder;
