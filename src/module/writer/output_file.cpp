@@ -1,11 +1,6 @@
 #include "writer/output_file.h"
 
 #include <string>
-#include <string_view>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "base/export_failure.h"
 #include "platform/file_system/file_system.h"
@@ -14,35 +9,6 @@
 
 namespace writer {
 namespace {
-
-// Whether `text` holds a CR or an LF, in one pass over it: the whole document
-// is searched on every save, and two single-character searches would read it
-// twice (find_first_of would go byte by byte).
-bool HoldsLineBreak(std::string_view text) {
-  const char* from = text.data();
-  const char* const end = from + text.size();
-#ifdef __SSE2__
-  // Sixty-four bytes a step, the four compares folded into one test.
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const auto hits = [&](const char* p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
-  };
-  for (; end - from >= 64; from += 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(hits(from), hits(from + 16)),
-                                     _mm_or_si128(hits(from + 32), hits(from + 48)));
-    if (_mm_movemask_epi8(any) != 0) return true;
-  }
-  for (; end - from >= 16; from += 16) {
-    if (_mm_movemask_epi8(hits(from)) != 0) return true;
-  }
-#endif
-  for (; from != end; ++from) {
-    if (*from == '\r' || *from == '\n') return true;
-  }
-  return false;
-}
 
 // The code comes from the tax card settings and becomes part of a file name:
 // it must not lead the file out of the chosen folder or fail to name a file.
@@ -92,7 +58,9 @@ void SaveDocumentText(std::string document_text, const AnsiString& output_path) 
   // The pieces hold no line break, so unless a value brings one the document is
   // a single line, which a string list saves as the text and CR LF: written as
   // it stands, without the two copies of the list's way.
-  if (!document_text.empty() && !HoldsLineBreak(document_text)) {
+  // (Two single-character searches: find_first_of would search byte by byte.)
+  if (!document_text.empty() && document_text.find('\r') == std::string::npos &&
+      document_text.find('\n') == std::string::npos) {
     document_text += "\r\n";
     platform::WriteFileAtomically(output_path, document_text);
     return;
