@@ -334,10 +334,10 @@ bool IsBlankOnly(std::string_view data) {
   return true;
 }
 
-// What both ways of building the tree share: the open elements, their
-// children until each ends (innermost last), and how an ended element and its
-// children move into the node array, so that the children of every element
-// are contiguous there.
+// The tree builder's node lists, apart from how it takes text: the open
+// elements, their children until each ends (innermost last), and how an ended
+// element and its children move into the node array, so that the children of
+// every element are contiguous there.
 class NodeLists {
  protected:
   NodeLists(Storage& storage, const AnsiString& path, std::size_t source_size,
